@@ -1,0 +1,4 @@
+// The program's entry point; the tests link the application class without it.
+#include "app/VarnokConfigurationFrmApp.h"
+
+wxIMPLEMENT_APP(VarnokConfigurationFrmApp);

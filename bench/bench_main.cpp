@@ -1,0 +1,2 @@
+// Benchmark placeholder; replaced by the real benchmark.
+int main() { return 0; }

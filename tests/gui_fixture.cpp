@@ -1,0 +1,136 @@
+// Shared test helpers: temporary current directory, file bytes and the window fixture.
+#include "tests/gui_fixture.h"
+
+#include "app/VarnokConfigurationFrmApp.h"
+#include "presets/preset_store.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+ScopedTempCwd::ScopedTempCwd()
+    : m_previous(wxGetCwd())
+{
+    char pattern[] = "/tmp/varnok-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if ( !made )
+    {
+        ADD_FAILURE() << "cannot create a temporary directory";
+        return;
+    }
+    m_path = wxString::FromUTF8(made);
+    if ( !wxSetWorkingDirectory(m_path) )
+        ADD_FAILURE() << "cannot enter " << made;
+}
+
+ScopedTempCwd::~ScopedTempCwd()
+{
+    wxSetWorkingDirectory(m_previous);
+    if ( !m_path.empty() && wxDirExists(m_path) )
+    {
+        // A test may have made the directory read-only; give the rights back
+        // so that everything in it can go.
+        const wxString cmd = "chmod -R u+rwx '" + m_path + "'";
+        if ( system(cmd.utf8_str()) != 0 )
+            ADD_FAILURE() << "cannot restore the rights of " << m_path.utf8_string();
+        wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+    }
+}
+
+std::string ReadFileBytes(const wxString& name)
+{
+    std::ifstream in(name.fn_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFileBytes(const wxString& name, const std::string& bytes)
+{
+    std::ofstream out(name.fn_str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << name.utf8_string();
+}
+
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+void WindowTest::ResetStore()
+{
+    CurrentPresetNumber = 0;
+    PresetSaved = false;
+    for ( wxString* command : {&PresetCommand1, &PresetCommand2, &PresetCommand3,
+                               &PresetCommand4, &PresetCommand5, &PresetCommand6} )
+        command->clear();
+}
+
+void WindowTest::SetUp()
+{
+    m_log = new RecordingLog;
+    m_previousLog = wxLog::SetActiveTarget(m_log);
+    ResetStore();
+
+    // The same steps as the application's start-up, on a window of our own.
+    VarnokConfigurationFrm* frame = new VarnokConfigurationFrm(nullptr);
+    m_frame = frame;
+    wxTheApp->SetTopWindow(frame);
+    frame->Show(true);
+    frame->ShowCurrentPreset();
+    Pump();
+}
+
+void WindowTest::TearDown()
+{
+    // Closing would store the shown preset and might ask questions; the test
+    // is over, so the window just goes.
+    if ( m_frame )
+        delete m_frame.get();
+    Pump();
+    wxLog::SetActiveTarget(m_previousLog);
+    delete m_log;
+    m_log = nullptr;
+}
+
+VarnokConfigurationFrm* WindowTest::Frame() const
+{
+    return m_frame.get();
+}
+
+wxTextCtrl* WindowTest::Text(int id) const
+{
+    wxTextCtrl* text = m_frame ? wxDynamicCast(m_frame->FindWindow(id), wxTextCtrl) : nullptr;
+    EXPECT_NE(text, nullptr) << "no text field with id " << id;
+    return text;
+}
+
+wxButton* WindowTest::Button(int id) const
+{
+    wxButton* button = m_frame ? wxDynamicCast(m_frame->FindWindow(id), wxButton) : nullptr;
+    EXPECT_NE(button, nullptr) << "no button with id " << id;
+    return button;
+}
+
+void WindowTest::Click(int id)
+{
+    wxButton* button = Button(id);
+    if ( !button )
+        return;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->HandleWindowEvent(click);
+}
+
+void WindowTest::Pump()
+{
+    wxYield();
+    wxTheApp->ProcessPendingEvents();
+}

@@ -1,0 +1,169 @@
+// Shared test helpers: the dialog hook, a log that records, a temporary current directory and the window fixture.
+#ifndef VARNOK_TESTS_GUI_FIXTURE_H
+#define VARNOK_TESTS_GUI_FIXTURE_H
+
+#include <wx/button.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/string.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "window/VarnokConfigurationFrm.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+/// Modal hook of the tests: a failed expectation becomes a GoogleTest
+/// failure, and a dialog that nobody expected is answered with Cancel, so a
+/// surprise fails the test instead of blocking it.
+class VarnokTestingHook;
+#define wxTEST_DIALOG_HOOK_CLASS VarnokTestingHook
+#include <wx/testing.h>
+
+class VarnokTestingHook : public wxTestingModalHook
+{
+public:
+    VarnokTestingHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
+        : wxTestingModalHook(file, line, func), m_file(file ? file : "?"), m_line(line)
+    {
+    }
+
+protected:
+    int Enter(wxDialog* dlg) override
+    {
+        const int answer = wxTestingModalHook::Enter(dlg);
+        return answer == wxID_NONE ? wxID_CANCEL : answer;
+    }
+
+    void ReportFailure(const wxString& msg) override
+    {
+        ADD_FAILURE_AT(m_file, m_line) << msg.utf8_string();
+    }
+
+private:
+    const char* m_file;
+    int m_line;
+};
+
+/// What a message box showed.
+struct ShownMessage
+{
+    wxString text;
+    wxString caption;
+    long style;
+};
+
+/// Expects one message box, records what it showed and answers it.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
+public:
+    explicit ExpectMessage(std::vector<ShownMessage>& seen, int answer = wxID_OK)
+        : m_seen(&seen), m_answer(answer)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        m_seen->push_back({dlg->GetMessage(), dlg->GetTitle(), dlg->GetMessageDialogStyle()});
+        return m_answer;
+    }
+
+private:
+    std::vector<ShownMessage>* m_seen;
+    int m_answer;
+};
+
+/// A log target that keeps every record instead of showing it, so that the
+/// toolkit's own error reports can be checked and never pop up a box.
+class RecordingLog : public wxLog
+{
+public:
+    struct Record
+    {
+        wxLogLevel level;
+        wxString text;
+    };
+
+    const std::vector<Record>& Records() const { return m_records; }
+    std::vector<wxString> Errors() const
+    {
+        std::vector<wxString> errors;
+        for ( const Record& r : m_records )
+            if ( r.level <= wxLOG_Error )
+                errors.push_back(r.text);
+        return errors;
+    }
+    void Clear() { m_records.clear(); }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        m_records.push_back({level, msg});
+    }
+
+private:
+    std::vector<Record> m_records;
+};
+
+/// Makes a fresh temporary directory the current one for its lifetime, then
+/// goes back and removes it with everything in it.
+class ScopedTempCwd
+{
+public:
+    ScopedTempCwd();
+    ~ScopedTempCwd();
+    ScopedTempCwd(const ScopedTempCwd&) = delete;
+    ScopedTempCwd& operator=(const ScopedTempCwd&) = delete;
+
+    /// The temporary directory, without a trailing separator.
+    const wxString& Path() const { return m_path; }
+
+private:
+    wxString m_previous;
+    wxString m_path;
+};
+
+/// The whole content of a file as bytes, or an empty string when it cannot be read.
+std::string ReadFileBytes(const wxString& name);
+/// Replaces a file's content with the given bytes.
+void WriteFileBytes(const wxString& name, const std::string& bytes);
+/// True when the tests run as root, where permission bits stop no write.
+bool RunningAsRoot();
+
+
+/// A fresh window per test, started as the application starts it (shown,
+/// top window, preset 1 shown), in a fresh temporary current directory with
+/// the store's variables as at process start. Every log record is kept.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// The window, or null once the toolkit has deleted it.
+    VarnokConfigurationFrm* Frame() const;
+    wxTextCtrl* Text(int id) const;
+    wxButton* Button(int id) const;
+
+    /// Clicks a button as the toolkit does: its click event starts at the
+    /// button and rises to the window's event table.
+    void Click(int id);
+
+    /// Lets the toolkit handle whatever is pending (events, idle work, deletions).
+    void Pump();
+
+    /// Resets the store's variables to their values at process start.
+    static void ResetStore();
+
+    ScopedTempCwd m_dir;
+    RecordingLog* m_log = nullptr;
+    wxLog* m_previousLog = nullptr;
+    wxWeakRef<VarnokConfigurationFrm> m_frame;
+};
+
+#endif // VARNOK_TESTS_GUI_FIXTURE_H

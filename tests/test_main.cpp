@@ -1,0 +1,49 @@
+// Test entry: starts the toolkit once with the real application class, then runs every test.
+#include "app/VarnokConfigurationFrmApp.h"
+#include "tests/gui_fixture.h"
+
+#include <wx/init.h>
+
+#include <gtest/gtest.h>
+
+wxIMPLEMENT_APP_NO_MAIN(VarnokConfigurationFrmApp);
+
+namespace
+{
+
+// A toolkit assertion is a programming error: make it fail the running test.
+void FailOnAssert(const wxString& file, int line, const wxString& func,
+                  const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "assertion in " << func.utf8_string() << ": " << cond.utf8_string()
+        << (msg.empty() ? "" : " - ") << msg.utf8_string();
+}
+
+} // anonymous namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery) needs no toolkit and no display.
+    if ( ::testing::GTEST_FLAG(list_tests) )
+        return RUN_ALL_TESTS();
+
+    if ( !wxEntryStart(argc, argv) )
+    {
+        fprintf(stderr, "cannot initialise the toolkit (is there a display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(FailOnAssert);
+
+    int result;
+    {
+        // Alive for the whole run: a dialog that no test expects is answered
+        // with Cancel and fails the test that showed it.
+        VarnokTestingHook unexpectedDialogs(__FILE__, __LINE__);
+        result = RUN_ALL_TESTS();
+    }
+
+    wxEntryCleanup();
+    return result;
+}

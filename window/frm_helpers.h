@@ -1,0 +1,32 @@
+// Helpers that several files of the configuration window share.
+#ifndef VARNOK_WINDOW_FRM_HELPERS_H
+#define VARNOK_WINDOW_FRM_HELPERS_H
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+/// The caption of every message box of the window.
+extern const char* const VarnokCaption;
+
+/// Shows one of the window's messages: a modal box with the caption "Varnok
+/// Configuration", an information icon and one OK button, with no parent
+/// passed. Returns once the user has dismissed it.
+void ShowVarnokMessage(const wxString& message);
+
+/// Reads a preset-number text as strtol reads it in base 10 over the whole
+/// text: optional leading white space, an optional sign, one or more digits
+/// and nothing after them, within the signed 32-bit range (also where long is
+/// wider). Answers false, leaving number alone, for any other text.
+bool ParsePresetNumber(const wxString& text, std::int32_t& number);
+
+/// The value of the number that a text starts with, as strtol reads it in
+/// base 10: 0 when there is none, clamped to the signed 32-bit range.
+std::int32_t LeadingPresetNumber(const wxString& text);
+
+/// The current directory's text, as wxGetCwd() answers it, joined to a file
+/// name by one path separator (a backslash on Windows), with nothing added or
+/// removed: at the root two separators stand in a row.
+wxString InCurrentDirectory(const wxString& fileName);
+
+#endif // VARNOK_WINDOW_FRM_HELPERS_H
