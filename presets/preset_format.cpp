@@ -25,44 +25,44 @@ bool IsUtf8(const std::string& bytes)
 {
     const std::size_t size = bytes.size();
     std::size_t i = 0;
-    while (i < size)
+    while ( i < size )
     {
         const unsigned char lead = static_cast<unsigned char>(bytes[i]);
         std::size_t trail;
         unsigned char low = 0x80;   // allowed range of the first trail byte
         unsigned char high = 0xBF;
-        if (lead < 0x80)
+        if ( lead < 0x80 )
         {
             ++i;
             continue;
         }
-        else if (lead >= 0xC2 && lead <= 0xDF)
+        else if ( lead >= 0xC2 && lead <= 0xDF )
             trail = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF)
+        else if ( lead >= 0xE0 && lead <= 0xEF )
         {
             trail = 2;
-            if (lead == 0xE0)
+            if ( lead == 0xE0 )
                 low = 0xA0;         // overlong below U+0800
-            else if (lead == 0xED)
+            else if ( lead == 0xED )
                 high = 0x9F;        // surrogates U+D800 to U+DFFF
         }
-        else if (lead >= 0xF0 && lead <= 0xF4)
+        else if ( lead >= 0xF0 && lead <= 0xF4 )
         {
             trail = 3;
-            if (lead == 0xF0)
+            if ( lead == 0xF0 )
                 low = 0x90;         // overlong below U+10000
-            else if (lead == 0xF4)
+            else if ( lead == 0xF4 )
                 high = 0x8F;        // above U+10FFFF
         }
         else
             return false;
 
-        if (size - i - 1 < trail)
+        if ( size - i - 1 < trail )
             return false;
-        for (std::size_t k = 1; k <= trail; ++k)
+        for ( std::size_t k = 1; k <= trail; ++k )
         {
             const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
-            if (c < low || c > high)
+            if ( c < low || c > high )
                 return false;
             low = 0x80;
             high = 0xBF;
@@ -76,7 +76,7 @@ wxString FromWindows1252(const std::string& bytes)
 {
     wxString text;
     text.reserve(bytes.size());
-    for (const char c : bytes)
+    for ( const char c : bytes )
     {
         const unsigned char b = static_cast<unsigned char>(c);
         text += wxUniChar(b >= 0x80 && b <= 0x9F ? s_windows1252High[b - 0x80]
@@ -90,10 +90,10 @@ wxString FromWindows1252(const std::string& bytes)
 std::size_t PresetLineReader::Feed(const char* data, std::size_t size)
 {
     std::size_t used = 0;
-    while (!m_done && used < size)
+    while ( !m_done && used < size )
     {
         const char c = data[used++];
-        if (c == EndOfData)
+        if ( c == EndOfData )
         {
             Finish();
             break;
@@ -101,10 +101,10 @@ std::size_t PresetLineReader::Feed(const char* data, std::size_t size)
 
         // A CR is held back until the next byte shows whether it is the first
         // half of a CR LF line end or a byte of the text.
-        if (m_pendingCR)
+        if ( m_pendingCR )
         {
             m_pendingCR = false;
-            if (c == LineFeed)
+            if ( c == LineFeed )
             {
                 EndLine();
                 continue;
@@ -113,9 +113,9 @@ std::size_t PresetLineReader::Feed(const char* data, std::size_t size)
         }
 
         m_lineStarted = true;
-        if (c == LineFeed)
+        if ( c == LineFeed )
             EndLine();
-        else if (c == CarriageReturn)
+        else if ( c == CarriageReturn )
             m_pendingCR = true;
         else
             Append(c);
@@ -125,24 +125,24 @@ std::size_t PresetLineReader::Feed(const char* data, std::size_t size)
 
 void PresetLineReader::Finish()
 {
-    if (m_done)
+    if ( m_done )
         return;
     // A CR at the very end of the data has no LF to pair with, so it is text.
-    if (m_pendingCR)
+    if ( m_pendingCR )
     {
         m_pendingCR = false;
         Append(CarriageReturn);
     }
-    if (m_lineStarted)
+    if ( m_lineStarted )
         EndLine();
     m_done = true;
 }
 
 void PresetLineReader::Append(char c)
 {
-    if (c == '\0')
+    if ( c == '\0' )
         m_sawNul = true;
-    else if (!m_sawNul)
+    else if ( !m_sawNul )
         m_text += c;
 }
 
@@ -152,13 +152,13 @@ void PresetLineReader::EndLine()
     m_text.clear();
     m_lineStarted = false;
     m_sawNul = false;
-    if (m_lines.size() == PresetLineCount)
+    if ( m_lines.size() == PresetLineCount )
         m_done = true;
 }
 
 wxString DecodePresetLine(const std::string& bytes)
 {
-    if (IsUtf8(bytes))
+    if ( IsUtf8(bytes) )
         return wxString::FromUTF8Unchecked(bytes.data(), bytes.size());
 #ifdef __WINDOWS__
     // A byte run that the ANSI code page rejects (possible in a multi-byte
@@ -166,7 +166,7 @@ wxString DecodePresetLine(const std::string& bytes)
     wxCSConv ansi(wxFONTENCODING_SYSTEM);
     std::size_t length = 0;
     const wxWCharBuffer wide = ansi.cMB2WC(bytes.data(), bytes.size(), &length);
-    if (wide.data())
+    if ( wide.data() )
         return wxString(wide.data(), length);
 #endif
     return FromWindows1252(bytes);
@@ -177,7 +177,7 @@ bool EncodePresetLine(const wxString& command, std::string& bytes)
     // A NUL ends the line's text when it is read, so nothing after it is written.
     const std::size_t nul = command.find(wxUniChar(0));
     const wxString text = nul == wxString::npos ? command : command.Left(nul);
-    if (text.empty())
+    if ( text.empty() )
     {
         bytes.clear();
         return true;
@@ -189,10 +189,10 @@ bool EncodePresetLine(const wxString& command, std::string& bytes)
     wxCSConv ansi(wxFONTENCODING_SYSTEM);
     std::size_t ansiLength = 0;
     const wxCharBuffer narrow = ansi.cWC2MB(text.wc_str(), text.length(), &ansiLength);
-    if (narrow.data())
+    if ( narrow.data() )
     {
         std::string candidate(narrow.data(), ansiLength);
-        if (DecodePresetLine(candidate) == text)
+        if ( DecodePresetLine(candidate) == text )
         {
             bytes.swap(candidate);
             return true;
@@ -201,7 +201,7 @@ bool EncodePresetLine(const wxString& command, std::string& bytes)
 #endif
     const wxScopedCharBuffer utf8 = text.utf8_str();
     std::string candidate(utf8.data(), utf8.length());
-    if (DecodePresetLine(candidate) != text)
+    if ( DecodePresetLine(candidate) != text )
         return false;
     bytes.swap(candidate);
     return true;

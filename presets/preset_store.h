@@ -7,7 +7,7 @@
 #include <cstdint>
 
 /// Number of the preset last loaded (also when its file was missing) or last
-/// opened for saving, so the number of the preset the window shows. 0 at start.
+/// saved, so the number of the preset the window shows. 0 at start.
 extern std::int32_t CurrentPresetNumber;
 
 /// True while the shown preset holds nothing that still needs saving; while
@@ -26,14 +26,17 @@ extern wxString PresetCommand6;
 /// that the next call overwrites; empty for a negative n.
 const char* NumberToText(std::int32_t n);
 
-/// Replaces the six commands with those of preset n's file. False when the
-/// file cannot be opened (the commands are then empty and PresetSaved set)
-/// or n is negative (nothing changes).
+/// Replaces the six commands with those of preset n's file ("commands" + n +
+/// ".ini" in the current directory), reading at most its first six lines.
+/// False when the file cannot be opened (the commands are then empty and
+/// PresetSaved set) or n is negative (nothing changes).
 bool LoadPreset(std::int32_t n);
 
-/// Writes the six commands to preset n's file unless PresetSaved is set or
-/// all six are empty. False when the file could not be written (nothing on
-/// disk or in the variables changes) or n is negative.
+/// Writes the six commands to preset n's file, six lines ended by CR LF,
+/// unless PresetSaved is set or all six are empty (then it only sets
+/// PresetSaved). The new file replaces the old one only once it is complete.
+/// False when the file could not be written (nothing on disk or in the
+/// variables changes) or n is negative.
 bool SavePreset(std::int32_t n);
 
 #endif // VARNOK_PRESETS_PRESET_STORE_H

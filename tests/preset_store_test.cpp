@@ -1,1 +1,498 @@
-// placeholder, replaced by its owner
+// Tests of the preset store: file names and bytes, loading, saving, failures that must change nothing.
+#include "presets/preset_format.h"
+#include "presets/preset_store.h"
+#include "tests/gui_fixture.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Commands = std::array<wxString, PresetLineCount>;
+
+Commands StoredCommands()
+{
+    return {PresetCommand1, PresetCommand2, PresetCommand3,
+            PresetCommand4, PresetCommand5, PresetCommand6};
+}
+
+void SetCommands(const Commands& commands)
+{
+    PresetCommand1 = commands[0];
+    PresetCommand2 = commands[1];
+    PresetCommand3 = commands[2];
+    PresetCommand4 = commands[3];
+    PresetCommand5 = commands[4];
+    PresetCommand6 = commands[5];
+}
+
+wxString Utf8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// Every entry of a directory with the bytes of its files ("<dir>" for a
+// directory), to show that a refused save left no trace, not even a
+// temporary file.
+std::map<std::string, std::string> Snapshot(const wxString& dir)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for ( const fs::directory_entry& entry :
+          fs::directory_iterator(fs::path(dir.utf8_string()), error) )
+    {
+        const std::string name = entry.path().filename().string();
+        entries[name] = entry.is_directory() ? "<dir>" : ReadFileBytes(entry.path().string());
+    }
+    return entries;
+}
+
+// Sets the soft limit of a file's size and ignores SIGXFSZ, so that a write
+// beyond the limit fails with EFBIG instead of ending the process; puts both
+// back when it goes.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previousLimit);
+        rlimit limit = m_previousLimit;
+        limit.rlim_cur = bytes;
+        m_limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        m_previousHandler = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previousLimit);
+        signal(SIGXFSZ, m_previousHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+    bool IsSet() const { return m_limited; }
+
+private:
+    rlimit m_previousLimit;
+    void (*m_previousHandler)(int);
+    bool m_limited;
+};
+
+// Sets the umask for its lifetime.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(umask(mask)) {}
+    ~ScopedUmask() { umask(m_previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+mode_t PermissionsOf(const char* name)
+{
+    struct stat info;
+    return stat(name, &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Each test runs in a fresh temporary current directory with the store's
+// variables as at process start, and checks that the store logged nothing.
+class PresetStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CurrentPresetNumber = 0;
+        PresetSaved = false;
+        SetCommands({});
+        m_previousLog = wxLog::SetActiveTarget(&m_log);
+    }
+
+    void TearDown() override
+    {
+        wxLog::SetActiveTarget(m_previousLog);
+        for ( const RecordingLog::Record& record : m_log.Records() )
+            ADD_FAILURE() << "the store logged: " << record.text.utf8_string();
+    }
+
+    // Types a preset and saves it as preset n after prepare() has set the
+    // scene; the save must answer false and leave the variables and the
+    // directory exactly as they were.
+    void ExpectSaveRefused(const char* what, std::int32_t n, const std::function<void()>& prepare)
+    {
+        SCOPED_TRACE(what);
+        const Commands typed = {"one", "", "three", "", "", "six"};
+        SetCommands(typed);
+        PresetSaved = false;
+        CurrentPresetNumber = 1;
+        prepare();
+        const auto before = Snapshot(m_dir.Path());
+
+        EXPECT_FALSE(SavePreset(n));
+        EXPECT_FALSE(PresetSaved);
+        EXPECT_EQ(CurrentPresetNumber, 1);
+        EXPECT_EQ(StoredCommands(), typed);
+        EXPECT_EQ(Snapshot(m_dir.Path()), before);
+    }
+
+    ScopedTempCwd m_dir;
+    RecordingLog m_log;
+    wxLog* m_previousLog = nullptr;
+};
+
+TEST(PresetNumberText, IsDecimalWithoutSignOrLeadingZeros)
+{
+    // A long number first, so that a shorter one after it must not show its
+    // leftover digits; negative numbers are outside the domain.
+    const struct
+    {
+        std::int32_t n;
+        const char* text;
+    } cases[] = {
+        {2147483647, "2147483647"}, {7, "7"}, {10, "10"}, {0, "0"},
+        {65535, "65535"}, {-1, ""}, {INT32_MIN, ""},
+    };
+    for ( const auto& c : cases )
+        EXPECT_STREQ(NumberToText(c.n), c.text) << "n = " << c.n;
+}
+
+TEST_F(PresetStoreTest, SaveWritesExactlySixCrLfLines)
+{
+    const struct
+    {
+        std::int32_t n;
+        Commands commands;
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {12, {"a", "b", "c", "d", "e", "f"}, "commands12.ini", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n"},
+        {0, {"", "", "", "", "", "six"}, "commands0.ini", "\r\n\r\n\r\n\r\n\r\nsix\r\n"},
+        // Blanks are kept; a NUL ends the command's text.
+        {2147483647, {"  x  ", wxString("ab\0cd", 5), "", "", "", ""}, "commands2147483647.ini",
+         "  x  \r\nab\r\n\r\n\r\n\r\n\r\n"},
+    };
+    for ( const auto& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        SetCommands(c.commands);
+        PresetSaved = false;
+        CurrentPresetNumber = 5;
+
+        EXPECT_TRUE(SavePreset(c.n));
+        EXPECT_EQ(CurrentPresetNumber, c.n);
+        EXPECT_FALSE(PresetSaved) << "the caller sets the flag, not the store";
+        EXPECT_EQ(Snapshot(m_dir.Path()), (std::map<std::string, std::string>{{c.name, c.bytes}}));
+        std::filesystem::remove(c.name);
+    }
+}
+
+TEST_F(PresetStoreTest, LoadReadsUpToSixLinesWhateverTheirEnds)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        Commands commands;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"last line without line end", "a\r\nb", {"a", "b"}},
+        {"eight lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {"1", "2", "3", "4", "5", "6"}},
+        {"five lines", "1\r\n2\r\n3\r\n4\r\n5\r\n", {"1", "2", "3", "4", "5", ""}},
+        {"bare LF", "a\nb\r\nc\n", {"a", "b", "c"}},
+        {"lone CR stays text", "a\rb\rc\r", {"a\rb\rc\r"}},
+        {"CR before CR LF stays text", "a\r\r\nb", {"a\r", "b"}},
+        {"Ctrl-Z ends the data", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
+        {"Ctrl-Z between CR and LF", "a\r\x1A\nb", {"a\r"}},
+        {"NUL ends a line's text", std::string("a\0x\r\nb\0\r\n\0c", 12), {"a", "b", ""}},
+        {"empty middle line", "a\r\n\r\nc\r\n", {"a", "", "c"}},
+        {"CR LF across the border of two reads", std::string(4095, 'x') + "\r\nb",
+         {wxString(wxUniChar('x'), 4095), "b"}},
+    };
+    for ( const auto& c : cases )
+    {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes("commands3.ini", c.bytes);
+        SetCommands({"old", "old", "old", "old", "old", "old"});
+        PresetSaved = false;
+        CurrentPresetNumber = 0;
+
+        EXPECT_TRUE(LoadPreset(3));
+        EXPECT_EQ(StoredCommands(), c.commands);
+        EXPECT_FALSE(PresetSaved) << "the caller sets the flag once it has shown the preset";
+        EXPECT_EQ(CurrentPresetNumber, 3);
+
+        // The file is read in chunks: one byte at a time must read the same,
+        // a CR LF split across two chunks included.
+        PresetLineReader reader;
+        for ( const char byte : c.bytes )
+            reader.Feed(&byte, 1);
+        reader.Finish();
+        Commands byByte;
+        for ( std::size_t k = 0; k < reader.GetLines().size(); ++k )
+            byByte[k] = DecodePresetLine(reader.GetLines()[k]);
+        EXPECT_EQ(byByte, c.commands);
+    }
+}
+
+TEST(PresetLineReader, TakesNoByteAfterTheSixthLineOrCtrlZ)
+{
+    const struct
+    {
+        std::string bytes;
+        std::size_t used;
+        std::size_t lines;
+    } cases[] = {
+        {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n", 18, 6},
+        {"1\n2\n3\n4\n5\n6\n", 12, 6},
+        {"a\r\nb\x1A" "c\r\n", 5, 2},
+        {"\x1A\r\n", 1, 0},
+        {"1\r\n2\r\n", 6, 2},
+    };
+    for ( const auto& c : cases )
+    {
+        SCOPED_TRACE(c.bytes);
+        PresetLineReader reader;
+        EXPECT_EQ(reader.Feed(c.bytes.data(), c.bytes.size()), c.used);
+        reader.Finish();
+        EXPECT_EQ(reader.GetLines().size(), c.lines);
+        EXPECT_EQ(reader.Feed("more\r\n", 6), 0u);
+        EXPECT_EQ(reader.GetLines().size(), c.lines);
+    }
+}
+
+TEST_F(PresetStoreTest, LoadOfMissingOrUnopenableFileGivesAnEmptyPreset)
+{
+    const struct
+    {
+        const char* what;
+        bool needsNonRoot;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"no file", false, [] {}},
+        {"a directory bears the name", false, [] { ASSERT_TRUE(std::filesystem::create_directory("commands5.ini")); }},
+        {"unreadable file", true, [] {
+             WriteFileBytes("commands5.ini", "secret\r\n");
+             ASSERT_EQ(chmod("commands5.ini", 0200), 0);
+         }},
+    };
+    for ( const auto& c : cases )
+    {
+        if ( c.needsNonRoot && RunningAsRoot() )
+            continue;
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        SetCommands({"old", "old", "old", "old", "old", "old"});
+        PresetSaved = false;
+        CurrentPresetNumber = 1;
+
+        EXPECT_FALSE(LoadPreset(5));
+        EXPECT_EQ(StoredCommands(), Commands{});
+        EXPECT_TRUE(PresetSaved);
+        EXPECT_EQ(CurrentPresetNumber, 5);
+        std::filesystem::remove_all("commands5.ini");
+    }
+}
+
+TEST_F(PresetStoreTest, SaveWritesNothingWhileSavedOrAllEmpty)
+{
+    // The flag set: nothing is written, even for a preset without a file.
+    SetCommands({"a", "b", "c", "d", "e", "f"});
+    PresetSaved = true;
+    EXPECT_TRUE(SavePreset(8));
+    EXPECT_TRUE(Snapshot(m_dir.Path()).empty());
+    EXPECT_EQ(CurrentPresetNumber, 0);
+
+    // All six empty: the file keeps its old commands, which load again.
+    WriteFileBytes("commands8.ini", "kept\r\n");
+    SetCommands({});
+    PresetSaved = false;
+    EXPECT_TRUE(SavePreset(8));
+    EXPECT_TRUE(SavePreset(9));
+    EXPECT_TRUE(PresetSaved);
+    EXPECT_EQ(CurrentPresetNumber, 0);
+    EXPECT_EQ(Snapshot(m_dir.Path()), (std::map<std::string, std::string>{{"commands8.ini", "kept\r\n"}}));
+    EXPECT_TRUE(LoadPreset(8));
+    EXPECT_EQ(PresetCommand1, "kept");
+}
+
+TEST_F(PresetStoreTest, NegativeNumbersAreRefusedAndChangeNothing)
+{
+    const Commands typed = {"a", "", "", "", "", "f"};
+    for ( const std::int32_t n : {-1, -12, INT32_MIN} )
+    {
+        for ( const bool saved : {false, true} )
+        {
+            SCOPED_TRACE(testing::Message() << "n = " << n << ", saved = " << saved);
+            SetCommands(typed);
+            PresetSaved = saved;
+            CurrentPresetNumber = 4;
+
+            EXPECT_FALSE(LoadPreset(n));
+            EXPECT_FALSE(SavePreset(n));
+            EXPECT_EQ(StoredCommands(), typed);
+            EXPECT_EQ(PresetSaved, saved);
+            EXPECT_EQ(CurrentPresetNumber, 4);
+            EXPECT_TRUE(Snapshot(m_dir.Path()).empty());
+        }
+    }
+}
+
+TEST_F(PresetStoreTest, SaveThatCannotCreateTheFileChangesNothing)
+{
+    ExpectSaveRefused("a directory bears the name", 4, [] {
+        ASSERT_TRUE(std::filesystem::create_directory("commands4.ini"));
+    });
+
+    const wxString gone = m_dir.Path() + "/gone";
+    ExpectSaveRefused("the current directory was removed", 4, [&gone] {
+        ASSERT_TRUE(std::filesystem::create_directory(gone.utf8_string()));
+        ASSERT_TRUE(wxSetWorkingDirectory(gone));
+        ASSERT_TRUE(std::filesystem::remove(gone.utf8_string()));
+    });
+    ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+}
+
+TEST_F(PresetStoreTest, SaveIntoReadOnlyPlacesChangesNothing)
+{
+    if ( RunningAsRoot() )
+        GTEST_SKIP() << "permission bits stop no write for root";
+
+    ExpectSaveRefused("read-only preset file", 4, [] {
+        WriteFileBytes("commands4.ini", "old\r\n\r\n\r\n\r\n\r\n\r\n");
+        ASSERT_EQ(chmod("commands4.ini", 0444), 0);
+    });
+    ASSERT_TRUE(std::filesystem::remove("commands4.ini"));
+
+    ExpectSaveRefused("read-only directory", 4, [] { ASSERT_EQ(chmod(".", 0555), 0); });
+    ASSERT_EQ(chmod(".", 0700), 0);
+}
+
+TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
+{
+    SetCommands({"old 1", "old 2", "", "", "", ""});
+    ASSERT_TRUE(SavePreset(2));
+    const auto before = Snapshot(m_dir.Path());
+
+    // Longer than the limit, so the write fails once the file is open.
+    const wxString longCommand(wxUniChar('x'), 500);
+    SetCommands({longCommand, longCommand, longCommand, "", "", ""});
+    PresetSaved = false;
+    CurrentPresetNumber = 9;
+    bool saved;
+    {
+        ScopedFileSizeLimit limit(64);
+        ASSERT_TRUE(limit.IsSet());
+        saved = SavePreset(2);
+    }
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(PresetSaved);
+    EXPECT_EQ(CurrentPresetNumber, 9);
+    EXPECT_EQ(Snapshot(m_dir.Path()), before) << "old file changed or temporary file left";
+}
+
+TEST_F(PresetStoreTest, AnyTypedTextSurvivesSaveAndLoad)
+{
+    const Commands typed = {
+        Utf8("C:\\Programme\\Grüße\\日本.exe"),
+        Utf8("\"C:\\Tools\\🎹 launch.exe\" --mode=ünï"),
+        "  blanks kept  ",
+        "\"C:\\a b\\c.exe\" %1 & echo <ok> | more",
+        Utf8("Ã© is not é"),
+        "tab\there",
+    };
+    SetCommands(typed);
+    ASSERT_TRUE(SavePreset(1));
+    SetCommands({});
+    ASSERT_TRUE(LoadPreset(1));
+    EXPECT_EQ(StoredCommands(), typed);
+    const std::string bytes = ReadFileBytes("commands1.ini");
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")),
+              "C:\\Programme\\Gr\xC3\xBC\xC3\x9F" "e\\\xE6\x97\xA5\xE6\x9C\xAC.exe")
+        << "written as UTF-8";
+}
+
+TEST_F(PresetStoreTest, WindowsFileThatIsNotUtf8ReadsAsWindows1252)
+{
+    // Line by line: a line of valid UTF-8 in the same file stays UTF-8.
+    WriteFileBytes("commands1.ini",
+                   "C:\\Caf\xE9\\run.exe\r\n"
+                   "\x80 \x9F \x8A\x9A \x81\x8D\x8F\x90\x9D\r\n"
+                   "Gr\xC3\xBC\xC3\x9F\r\n"
+                   "\xC0\x80\r\n"               // overlong NUL
+                   "\xED\xA0\x80\r\n"           // surrogate
+                   "\xF4\x90\x80\x80\r\n");     // above U+10FFFF
+    const Commands expected = {
+        Utf8("C:\\Café\\run.exe"),
+        Utf8("€ Ÿ Šš \u0081\u008D\u008F\u0090\u009D"),
+        Utf8("Grüß"),
+        Utf8("À€"),
+        Utf8("í\u00A0€"),
+        Utf8("ô\u0090€€"),
+    };
+    ASSERT_TRUE(LoadPreset(1));
+    EXPECT_EQ(StoredCommands(), expected);
+
+    // Saved again (now as UTF-8), every command comes back unchanged.
+    PresetSaved = false;
+    ASSERT_TRUE(SavePreset(1));
+    SetCommands({});
+    ASSERT_TRUE(LoadPreset(1));
+    EXPECT_EQ(StoredCommands(), expected);
+}
+
+TEST_F(PresetStoreTest, TextWithoutAByteFormIsRefused)
+{
+    // A lone surrogate has no UTF-8 form; writing something else would
+    // change the command behind the user's back.
+    std::string bytes = "untouched";
+    EXPECT_FALSE(EncodePresetLine(wxString(wxUniChar(0xD800)), bytes));
+    EXPECT_EQ(bytes, "untouched");
+
+    SetCommands({"a", wxString(wxUniChar(0xD800)), "", "", "", ""});
+    EXPECT_FALSE(SavePreset(1));
+    EXPECT_TRUE(Snapshot(m_dir.Path()).empty());
+}
+
+TEST_F(PresetStoreTest, SavedFileIsAnOrdinaryFile)
+{
+    SetCommands({"a", "", "", "", "", ""});
+    {
+        ScopedUmask mask(022);
+        PresetSaved = false;
+        ASSERT_TRUE(SavePreset(1));
+    }
+    EXPECT_EQ(PermissionsOf("commands1.ini"), 0644u);
+    {
+        ScopedUmask mask(027);
+        PresetSaved = false;
+        ASSERT_TRUE(SavePreset(2));
+    }
+    EXPECT_EQ(PermissionsOf("commands2.ini"), 0640u);
+
+    // An existing file keeps the rights it had.
+    ASSERT_EQ(chmod("commands1.ini", 0604), 0);
+    PresetSaved = false;
+    ASSERT_TRUE(SavePreset(1));
+    EXPECT_EQ(PermissionsOf("commands1.ini"), 0604u);
+}
+
+} // anonymous namespace
