@@ -1,1 +1,599 @@
-// placeholder, replaced by its owner
+// Tests of the composed command line, closing, testing, copying and browsing.
+#include "tests/gui_fixture.h"
+
+#include "presets/preset_store.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <errno.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+using Frm = VarnokConfigurationFrm;
+
+const char* const CreateMessage = "Error Saving profile ..! Could not create data file ";
+const char* const CloseQuestion =
+    "The preset could not be saved. Close anyway and lose the unsaved changes?";
+
+const int CommandIds[] = {Frm::ID_COMMAND1, Frm::ID_COMMAND2, Frm::ID_COMMAND3,
+                          Frm::ID_COMMAND4, Frm::ID_COMMAND5, Frm::ID_COMMAND6};
+const int BrowseIds[] = {Frm::ID_BROWSE1, Frm::ID_BROWSE2, Frm::ID_BROWSE3,
+                         Frm::ID_BROWSE4, Frm::ID_BROWSE5, Frm::ID_BROWSE6};
+
+// The line that starts pulsor.exe of the current directory with a text.
+wxString ExpectedLine(const wxString& presetText)
+{
+    return "\"" + wxGetCwd() + wxFILE_SEP_PATH + "pulsor.exe\" " + presetText;
+}
+
+// Names of everything in a directory (files and folders), sorted.
+std::vector<wxString> Entries(const wxString& path)
+{
+    std::vector<wxString> names;
+    wxDir dir(path);
+    wxString name;
+    for ( bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+          more; more = dir.GetNext(&name) )
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The clipboard's plain text; fails the test when there is none to read.
+wxString ClipboardText()
+{
+    wxString text;
+    if ( !wxTheClipboard->Open() )
+    {
+        ADD_FAILURE() << "cannot open the clipboard";
+        return text;
+    }
+    wxTextDataObject data;
+    if ( wxTheClipboard->GetData(data) )
+        text = data.GetText();
+    else
+        ADD_FAILURE() << "the clipboard holds no text";
+    wxTheClipboard->Close();
+    return text;
+}
+
+void PutOnClipboard(const wxString& text)
+{
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+}
+
+// What one file dialog was asked to show.
+struct FileDialogSeen
+{
+    int shown = 0;
+    wxString message;
+    wxString directory;
+    wxString wildcard;
+    int filterIndex = -1;
+    long style = 0;
+    wxString name;
+};
+
+// Expects one file dialog, records its arguments, and answers OK with a path
+// or, given an empty path, Cancel. The GTK chooser takes a path only once
+// pending events have run, and only for a file that exists, so the answer
+// waits until the dialog gives the path back.
+class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog>
+{
+public:
+    ExpectFileDialog(FileDialogSeen& seen, const wxString& path)
+        : m_seen(&seen), m_path(path)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override
+    {
+        m_seen->shown++;
+        m_seen->message = dlg->GetMessage();
+        m_seen->directory = dlg->GetDirectory();
+        m_seen->wildcard = dlg->GetWildcard();
+        m_seen->filterIndex = dlg->GetFilterIndex();
+        m_seen->style = dlg->GetWindowStyle();
+        m_seen->name = dlg->GetName();
+        if ( m_path.empty() )
+            return wxID_CANCEL;
+        dlg->SetPath(m_path);
+        // The chooser selects the file asynchronously: wait a bounded while.
+        for ( int round = 0; round < 200 && dlg->GetPath() != m_path; ++round )
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return wxID_OK;
+    }
+
+private:
+    FileDialogSeen* m_seen;
+    wxString m_path;
+};
+
+class CommandsTest : public WindowTest
+{
+protected:
+    // Every command field's text, push 1 first.
+    std::vector<wxString> Commands() const
+    {
+        std::vector<wxString> texts;
+        for ( int id : CommandIds )
+            texts.push_back(Text(id)->GetValue());
+        return texts;
+    }
+
+    // A pulsor.exe in the current directory that writes one record per
+    // start: its arguments, each in <>, on the first line, then the bytes of
+    // the given preset file. The record appears under its final name only
+    // once complete, so a reader never sees half of it.
+    static void WriteStandIn(const wxString& presetFile)
+    {
+        WriteFileBytes("pulsor.exe",
+                       "#!/bin/sh\n"
+                       "out=.record.$$\n"
+                       "{\n"
+                       "  printf 'args:'\n"
+                       "  for a in \"$@\"; do printf '<%s>' \"$a\"; done\n"
+                       "  printf '\\n'\n"
+                       "  cat '" + presetFile.ToStdString() + "' 2>/dev/null\n"
+                       "} > \"$out\"\n"
+                       "mv \"$out\" record.$$\n");
+        ASSERT_EQ(chmod("pulsor.exe", 0755), 0);
+    }
+
+    // Waits a bounded while for the started processes' records in the
+    // current directory; answers them sorted, as many as have come.
+    std::vector<std::string> WaitForRecords(size_t count)
+    {
+        std::vector<std::string> records;
+        for ( int round = 0; round < 200; ++round )
+        {
+            records.clear();
+            for ( const wxString& name : Entries(wxGetCwd()) )
+                if ( name.StartsWith("record.") )
+                    records.push_back(ReadFileBytes(name));
+            if ( records.size() >= count )
+                break;
+            Pump();
+            wxMilliSleep(50);
+        }
+        std::sort(records.begin(), records.end());
+        EXPECT_EQ(records.size(), count) << "not every started process left its record";
+        return records;
+    }
+
+    // Clicks a Browse button while a file dialog answers with path (Cancel
+    // when it is empty).
+    FileDialogSeen Browse(int id, const wxString& path)
+    {
+        FileDialogSeen seen;
+        wxTEST_DIALOG(Click(id), ExpectFileDialog(seen, path));
+        EXPECT_EQ(seen.shown, 1);
+        return seen;
+    }
+
+    // Makes an empty file, with the folders that lead to it, and answers its
+    // full path.
+    static wxString MakeFile(const wxString& relative)
+    {
+        const wxString path = wxGetCwd() + wxFILE_SEP_PATH + relative;
+        wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        WriteFileBytes(path, "");
+        return path;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The composed command line
+
+TEST_F(CommandsTest, ComposeKeepsTheNumberTextAsTyped)
+{
+    for ( const char* text : {"007", " 7", "", "12"} )
+    {
+        SCOPED_TRACE(text);
+        // ChangeValue leaves the raw text in place: the number field's own
+        // handler would answer an empty text with "0".
+        Text(Frm::ID_PRESETNUM)->ChangeValue(text);
+        Frame()->ComposeCommandLine();
+        EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), ExpectedLine(text));
+    }
+}
+
+TEST_F(CommandsTest, ComposeReplacesAnEditAndJoinsTwoSeparatorsAtTheRoot)
+{
+    Text(Frm::ID_COPYPASTE)->SetValue("typed over");
+    Frame()->ComposeCommandLine();
+    EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), ExpectedLine("1"));
+
+    const wxString dir = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory("/"));
+    Frame()->ComposeCommandLine();
+    ASSERT_TRUE(wxSetWorkingDirectory(dir));
+    EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), "\"//pulsor.exe\" 1");
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+TEST_F(CommandsTest, CloseStoresEditsUnderTheFieldsNumber)
+{
+    Text(Frm::ID_PRESETNUM)->SetValue("007");
+    Text(Frm::ID_COMMAND1)->SetValue("first");
+    Text(Frm::ID_COMMAND3)->SetValue("third");
+
+    EXPECT_TRUE(Frame()->Close());
+    Pump();
+
+    EXPECT_FALSE(Frame());
+    EXPECT_EQ(ReadFileBytes("commands7.ini"), "first\r\n\r\nthird\r\n\r\n\r\n\r\n");
+    EXPECT_TRUE(m_log->Errors().empty());
+}
+
+TEST_F(CommandsTest, CloseUnchangedWritesNothing)
+{
+    EXPECT_TRUE(Frame()->Close());
+    Pump();
+
+    EXPECT_FALSE(Frame());
+    EXPECT_TRUE(Entries(m_dir.Path()).empty());
+}
+
+TEST_F(CommandsTest, CloseAfterAFailedStoreAsksBeforeLosingEdits)
+{
+    // A directory bearing the preset file's name stops the write, also as root.
+    ASSERT_TRUE(wxMkdir("commands1.ini"));
+    Text(Frm::ID_COMMAND2)->SetValue("unsaved");
+
+    std::vector<ShownMessage> seen;
+    bool closed = true;
+    wxTEST_DIALOG(closed = Frame()->Close(), ExpectMessage(seen), ExpectMessage(seen, wxID_NO));
+    Pump();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, CreateMessage);
+    EXPECT_EQ(seen[1].text, CloseQuestion);
+    EXPECT_EQ(seen[1].caption, "Varnok Configuration");
+    EXPECT_EQ(seen[1].style & (wxOK | wxYES_NO | wxCANCEL), wxYES_NO);
+    EXPECT_EQ(seen[1].style & wxICON_MASK, wxICON_QUESTION);
+
+    // No: the window and its edit stay, still unsaved.
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(Text(Frm::ID_COMMAND2)->GetValue(), "unsaved");
+    EXPECT_FALSE(PresetSaved);
+
+    // Yes: the window goes, and nothing was written.
+    seen.clear();
+    wxTEST_DIALOG(closed = Frame()->Close(), ExpectMessage(seen), ExpectMessage(seen, wxID_YES));
+    Pump();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, CreateMessage);
+    EXPECT_EQ(seen[1].text, CloseQuestion);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Frame());
+    EXPECT_TRUE(wxDirExists("commands1.ini"));
+}
+
+TEST_F(CommandsTest, ForcedCloseAfterAFailedStoreAsksNothing)
+{
+    ASSERT_TRUE(wxMkdir("commands1.ini"));
+    Text(Frm::ID_COMMAND2)->SetValue("unsaved");
+
+    // The session ends: the close cannot be refused.
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, Frame()->GetId());
+    close.SetEventObject(Frame());
+    close.SetCanVeto(false);
+    std::vector<ShownMessage> seen;
+    wxTEST_DIALOG(Frame()->ProcessWindowEvent(close), ExpectMessage(seen));
+    Pump();
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, CreateMessage);
+    EXPECT_FALSE(Frame());
+}
+
+// ---------------------------------------------------------------------------
+// Testing the command line
+
+TEST_F(CommandsTest, TestStoresThenStartsTheComposedLine)
+{
+    WriteStandIn("commands1.ini");
+    Text(Frm::ID_COMMAND1)->SetValue("a b");
+    Text(Frm::ID_COMMAND6)->SetValue("six");
+    Text(Frm::ID_COPYPASTE)->SetValue("\"/bin/false\" typed over");
+
+    Click(Frm::ID_TEST);
+
+    EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), ExpectedLine("1"));
+    EXPECT_TRUE(PresetSaved);
+    const std::vector<std::string> records = WaitForRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "args:<1>\na b\r\n\r\n\r\n\r\n\r\nsix\r\n");
+    EXPECT_TRUE(m_log->Errors().empty());
+}
+
+TEST_F(CommandsTest, TestPassesTheNumberAsTyped)
+{
+    Text(Frm::ID_PRESETNUM)->SetValue("007");
+    WriteStandIn("commands7.ini");
+    Text(Frm::ID_COMMAND1)->SetValue("x");
+
+    Click(Frm::ID_TEST);
+
+    const std::vector<std::string> records = WaitForRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "args:<007>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryWithAnOddName)
+{
+    const wxString top = wxGetCwd();
+    const wxString odd = "dir with \"quote\" and back\\slash";
+    ASSERT_TRUE(wxMkdir(odd));
+    ASSERT_TRUE(wxSetWorkingDirectory(odd));
+    WriteStandIn("commands1.ini");
+    Text(Frm::ID_COMMAND1)->SetValue("x");
+
+    Click(Frm::ID_TEST);
+
+    EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), ExpectedLine("1"));
+    EXPECT_TRUE(Text(Frm::ID_COPYPASTE)->GetValue().Contains(odd));
+    const std::vector<std::string> records = WaitForRecords(1);
+    ASSERT_TRUE(wxSetWorkingDirectory(top));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_TRUE(m_log->Errors().empty());
+}
+
+TEST_F(CommandsTest, TestSplitsTheNumberTextAsAWindowsProgramWould)
+{
+    struct Case
+    {
+        const char* text;
+        const char* args;
+    };
+    const Case cases[] = {
+        {" 7", "<7>"},
+        {"", ""},
+        {"1 \t 2", "<1><2>"},
+        {"\"a b\"c", "<a bc>"},
+        {"\"\"", "<>"},
+        {"a\\b \\\\\"c d\"", "<a\\b><\\c d>"},
+        {"\\\"q\\\\\\\"", "<\"q\\\">"},
+        {"\"say \"\"hi\"\"\"", "<say \"hi\">"},
+        {"\"open", "<open>"},
+    };
+    WriteStandIn("commands1.ini");
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.text);
+        // The raw text goes in without the number field's handler; the store
+        // refuses any text that is no number, then the start goes on.
+        Text(Frm::ID_PRESETNUM)->ChangeValue(c.text);
+        std::vector<ShownMessage> seen;
+        wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessage(seen).Optional());
+
+        const std::vector<std::string> records = WaitForRecords(1);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], "args:" + std::string(c.args) + "\n");
+        for ( const wxString& name : Entries(wxGetCwd()) )
+        {
+            if ( name.StartsWith("record.") )
+            {
+                ASSERT_TRUE(wxRemoveFile(name));
+            }
+        }
+    }
+}
+
+TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsTheToolkitsError)
+{
+    enum class Obstacle { Missing, NotExecutable, Directory };
+    struct Case
+    {
+        Obstacle obstacle;
+        const char* command;
+        int error;
+    };
+    const Case cases[] = {{Obstacle::Missing, "missing", ENOENT},
+                          {Obstacle::NotExecutable, "not executable", EACCES},
+                          {Obstacle::Directory, "a directory", EACCES}};
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.command);
+        if ( c.obstacle == Obstacle::NotExecutable )
+        {
+            WriteStandIn("commands1.ini");
+            ASSERT_EQ(chmod("pulsor.exe", 0644), 0);
+        }
+        else if ( c.obstacle == Obstacle::Directory )
+        {
+            ASSERT_TRUE(wxMkdir("pulsor.exe"));
+        }
+        m_log->Clear();
+        Text(Frm::ID_COMMAND1)->SetValue(c.command);
+
+        Click(Frm::ID_TEST);
+
+        const wxString expected = "Execution of command '" + ExpectedLine("1") + "' failed" +
+            wxString::Format(" (error %d: %s)", c.error, wxSysErrorMsgStr(c.error));
+        EXPECT_EQ(m_log->Errors(), std::vector<wxString>{expected});
+        // The store came first all the same.
+        EXPECT_EQ(ReadFileBytes("commands1.ini"), std::string(c.command) + "\r\n\r\n\r\n\r\n\r\n\r\n");
+
+        if ( c.obstacle == Obstacle::Directory )
+        {
+            ASSERT_TRUE(wxRmdir("pulsor.exe"));
+        }
+        else if ( c.obstacle == Obstacle::NotExecutable )
+        {
+            ASSERT_TRUE(wxRemoveFile("pulsor.exe"));
+        }
+    }
+}
+
+// A removed current directory reads as empty text: the line would name the
+// root's pulsor.exe, which must not be started in place of the missing one.
+TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
+{
+    Text(Frm::ID_COMMAND1)->SetValue("x");
+    ASSERT_TRUE(wxMkdir("gone"));
+    ASSERT_TRUE(wxSetWorkingDirectory("gone"));
+    ASSERT_TRUE(wxRmdir(m_dir.Path() + "/gone"));
+    m_log->Clear();
+
+    std::vector<ShownMessage> seen;
+    wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessage(seen));
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Error Saving profile ..! Could not create data file ");
+    const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
+    // The toolkit also says, for each look at the directory, that it failed.
+    const std::vector<wxString> errors = m_log->Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "Execution of command '" + line + "' failed" +
+        wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT)));
+}
+
+TEST_F(CommandsTest, TwoTestsStartTwoProcesses)
+{
+    WriteStandIn("commands1.ini");
+    Text(Frm::ID_COMMAND1)->SetValue("x");
+
+    Click(Frm::ID_TEST);
+    ASSERT_EQ(WaitForRecords(1).size(), 1u);
+    // The second test finds nothing to store: the file does not come back.
+    ASSERT_TRUE(wxRemoveFile("commands1.ini"));
+    Click(Frm::ID_TEST);
+
+    const std::vector<std::string> records = WaitForRecords(2);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], "args:<1>\n");
+    EXPECT_EQ(records[1], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_FALSE(wxFileExists("commands1.ini"));
+}
+
+// ---------------------------------------------------------------------------
+// Copying the command line
+
+TEST_F(CommandsTest, CopyPutsTheFieldsTextOnTheClipboardAndChangesNothingElse)
+{
+    // Unsaved edits, which a copy must neither store nor mark saved.
+    Text(Frm::ID_COMMAND2)->SetValue("pending");
+    const std::vector<wxString> commands = Commands();
+    const wxString number = Text(Frm::ID_PRESETNUM)->GetValue();
+    const std::vector<wxString> entries = Entries(m_dir.Path());
+
+    for ( const wxString& text : {ExpectedLine("1"), wxString("edited \"line\" 2"), wxString()} )
+    {
+        SCOPED_TRACE(text.utf8_string());
+        PutOnClipboard("something else");
+        Text(Frm::ID_COPYPASTE)->SetValue(text);
+
+        Click(Frm::ID_COPYBTN);
+
+        EXPECT_EQ(ClipboardText(), text);
+        EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), text);
+        EXPECT_EQ(Commands(), commands);
+        EXPECT_EQ(Text(Frm::ID_PRESETNUM)->GetValue(), number);
+        EXPECT_FALSE(PresetSaved);
+        EXPECT_EQ(Entries(m_dir.Path()), entries);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Browsing for a command
+
+TEST_F(CommandsTest, EachBrowseButtonFillsItsOwnFieldThroughTheDialog)
+{
+    const wxString dir = wxGetCwd();
+    for ( int push = 0; push < 6; ++push )
+    {
+        SCOPED_TRACE(push + 1);
+        const wxString path = MakeFile(wxString::Format("Program Files/Tool %d/run me.exe", push + 1));
+        const std::vector<wxString> before = Commands();
+        const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
+        PresetSaved = true;
+
+        const FileDialogSeen seen = Browse(BrowseIds[push], path);
+
+        // Every dialog is new, with the same arguments.
+        EXPECT_EQ(seen.message, "Choose a file to be executed");
+        EXPECT_EQ(seen.directory, "c:\\Program Files\\");
+        EXPECT_EQ(seen.wildcard, "Executable files (*.exe)|*.exe|ScreenSaver files (*.scr)|*.scr|"
+                                 "Batch files (*.bat)|*.bat|All files (*.*)|*.*");
+        EXPECT_EQ(seen.filterIndex, 0);
+        EXPECT_EQ(seen.style, wxFD_OPEN);
+#ifdef __WXGTK__
+        // The GTK chooser names itself, whatever name it is given.
+        EXPECT_EQ(seen.name, "filedialog");
+#else
+        EXPECT_EQ(seen.name, "filedlg");
+#endif
+
+        // The path, blanks and all, goes into this push's field only.
+        std::vector<wxString> expected = before;
+        expected[push] = path;
+        EXPECT_EQ(Commands(), expected);
+        EXPECT_FALSE(PresetSaved);
+        EXPECT_EQ(Text(Frm::ID_PRESETNUM)->GetValue(), "1");
+        EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), line);
+        EXPECT_EQ(wxGetCwd(), dir);
+    }
+}
+
+TEST_F(CommandsTest, BrowseCancelledKeepsFieldAndFlag)
+{
+    for ( const bool edited : {false, true} )
+    {
+        SCOPED_TRACE(edited ? "after an edit" : "just loaded");
+        if ( edited )
+            Text(Frm::ID_COMMAND4)->SetValue("kept");
+        const std::vector<wxString> before = Commands();
+        const bool saved = PresetSaved;
+        ASSERT_EQ(saved, !edited);
+
+        Browse(Frm::ID_BROWSE4, wxString());
+
+        EXPECT_EQ(Commands(), before);
+        EXPECT_EQ(PresetSaved, saved);
+    }
+}
+
+TEST_F(CommandsTest, BrowseForTheSamePathStillMarksThePresetChanged)
+{
+    const wxString path = MakeFile("Program Files/Tool/tool.exe");
+    Browse(Frm::ID_BROWSE1, path);
+    Frame()->StoreCurrentPreset();
+    ASSERT_TRUE(PresetSaved);
+    ASSERT_TRUE(wxRemoveFile("commands1.ini"));
+
+    Browse(Frm::ID_BROWSE1, path);
+
+    EXPECT_EQ(Text(Frm::ID_COMMAND1)->GetValue(), path);
+    EXPECT_FALSE(PresetSaved);
+    Frame()->StoreCurrentPreset();
+    EXPECT_EQ(ReadFileBytes("commands1.ini"), path.ToStdString() + "\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+} // anonymous namespace
