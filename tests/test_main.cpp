@@ -3,6 +3,7 @@
 #include "tests/gui_fixture.h"
 
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,12 @@ int main(int argc, char** argv)
         return 1;
     }
     wxSetAssertHandler(FailOnAssert);
+
+    // The GUI log target would show what the toolkit logs in a message box,
+    // possibly at clean-up when no hook answers it any more, and the run
+    // would wait for a click. Outside the window tests, which record the
+    // log, it goes to the standard error stream instead.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
 
     int result;
     {
