@@ -16,7 +16,7 @@ varnok_install_deps() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   # A fresh machine has no package lists yet; update once before installing.
   "${sudo[@]}" apt-get update -qq </dev/null &&
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
       "${missing[@]}" </dev/null >/dev/null
 }
 
