@@ -5,15 +5,33 @@
 #include "presets/preset_store.h"
 
 #include <wx/app.h>
-#include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include <stdlib.h>
 #include <unistd.h>
+
+namespace
+{
+
+// Makes a directory and every directory below it fully accessible to us.
+void GiveBackRights(const std::filesystem::path& dir)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, error);
+    for ( fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error) )
+    {
+        if ( it->is_directory(error) && !it->is_symlink(error) )
+            GiveBackRights(it->path());
+    }
+}
+
+} // anonymous namespace
 
 ScopedTempCwd::ScopedTempCwd()
     : m_previous(wxGetCwd())
@@ -35,12 +53,13 @@ ScopedTempCwd::~ScopedTempCwd()
     wxSetWorkingDirectory(m_previous);
     if ( !m_path.empty() && wxDirExists(m_path) )
     {
-        // A test may have made the directory read-only; give the rights back
+        // A test may have made a directory read-only; give the rights back
         // so that everything in it can go.
-        const wxString cmd = "chmod -R u+rwx '" + m_path + "'";
-        if ( system(cmd.utf8_str()) != 0 )
-            ADD_FAILURE() << "cannot restore the rights of " << m_path.utf8_string();
-        wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+        std::error_code error;
+        GiveBackRights(std::filesystem::path(m_path.fn_str().data()));
+        std::filesystem::remove_all(m_path.fn_str().data(), error);
+        if ( error )
+            ADD_FAILURE() << "cannot remove " << m_path.utf8_string() << ": " << error.message();
     }
 }
 
