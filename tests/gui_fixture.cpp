@@ -5,8 +5,10 @@
 #include "presets/preset_store.h"
 
 #include <wx/app.h>
+#include <wx/dir.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +78,18 @@ void WriteFileBytes(const wxString& name, const std::string& bytes)
     std::ofstream out(name.fn_str(), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "cannot write " << name.utf8_string();
+}
+
+std::vector<wxString> DirectoryEntries(const wxString& path)
+{
+    std::vector<wxString> names;
+    wxDir dir(path);
+    wxString name;
+    for ( bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+          more; more = dir.GetNext(&name) )
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool RunningAsRoot()

@@ -132,6 +132,8 @@ private:
 std::string ReadFileBytes(const wxString& name);
 /// Replaces a file's content with the given bytes.
 void WriteFileBytes(const wxString& name, const std::string& bytes);
+/// Names of everything in a directory (files and folders, hidden ones too), sorted.
+std::vector<wxString> DirectoryEntries(const wxString& path);
 /// True when the tests run as root, where permission bits stop no write.
 bool RunningAsRoot();
 

@@ -5,7 +5,6 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/dir.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -38,19 +37,6 @@ const int BrowseIds[] = {Frm::ID_BROWSE1, Frm::ID_BROWSE2, Frm::ID_BROWSE3,
 wxString ExpectedLine(const wxString& presetText)
 {
     return "\"" + wxGetCwd() + wxFILE_SEP_PATH + "pulsor.exe\" " + presetText;
-}
-
-// Names of everything in a directory (files and folders), sorted.
-std::vector<wxString> Entries(const wxString& path)
-{
-    std::vector<wxString> names;
-    wxDir dir(path);
-    wxString name;
-    for ( bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-          more; more = dir.GetNext(&name) )
-        names.push_back(name);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The clipboard's plain text; fails the test when there is none to read.
@@ -168,7 +154,7 @@ protected:
         for ( int round = 0; round < 200; ++round )
         {
             records.clear();
-            for ( const wxString& name : Entries(wxGetCwd()) )
+            for ( const wxString& name : DirectoryEntries(wxGetCwd()) )
                 if ( name.StartsWith("record.") )
                     records.push_back(ReadFileBytes(name));
             if ( records.size() >= count )
@@ -254,7 +240,7 @@ TEST_F(CommandsTest, CloseUnchangedWritesNothing)
     Pump();
 
     EXPECT_FALSE(Frame());
-    EXPECT_TRUE(Entries(m_dir.Path()).empty());
+    EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
 }
 
 TEST_F(CommandsTest, CloseAfterAFailedStoreAsksBeforeLosingEdits)
@@ -396,7 +382,7 @@ TEST_F(CommandsTest, TestSplitsTheNumberTextAsAWindowsProgramWould)
         const std::vector<std::string> records = WaitForRecords(1);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0], "args:" + std::string(c.args) + "\n");
-        for ( const wxString& name : Entries(wxGetCwd()) )
+        for ( const wxString& name : DirectoryEntries(wxGetCwd()) )
         {
             if ( name.StartsWith("record.") )
             {
@@ -502,7 +488,7 @@ TEST_F(CommandsTest, CopyPutsTheFieldsTextOnTheClipboardAndChangesNothingElse)
     Text(Frm::ID_COMMAND2)->SetValue("pending");
     const std::vector<wxString> commands = Commands();
     const wxString number = Text(Frm::ID_PRESETNUM)->GetValue();
-    const std::vector<wxString> entries = Entries(m_dir.Path());
+    const std::vector<wxString> entries = DirectoryEntries(m_dir.Path());
 
     for ( const wxString& text : {ExpectedLine("1"), wxString("edited \"line\" 2"), wxString()} )
     {
@@ -517,7 +503,7 @@ TEST_F(CommandsTest, CopyPutsTheFieldsTextOnTheClipboardAndChangesNothingElse)
         EXPECT_EQ(Commands(), commands);
         EXPECT_EQ(Text(Frm::ID_PRESETNUM)->GetValue(), number);
         EXPECT_FALSE(PresetSaved);
-        EXPECT_EQ(Entries(m_dir.Path()), entries);
+        EXPECT_EQ(DirectoryEntries(m_dir.Path()), entries);
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include "presets/preset_store.h"
 
-#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
@@ -69,17 +68,6 @@ FileStamp StampOf(const wxString& name)
     struct stat st{};
     EXPECT_EQ(stat(name.fn_str(), &st), 0) << name.utf8_string();
     return {st.st_ino, st.st_mtime};
-}
-
-// The names in the current directory.
-std::vector<wxString> Entries()
-{
-    std::vector<wxString> names;
-    wxDir dir(".");
-    wxString name;
-    for ( bool more = dir.GetFirst(&name); more; more = dir.GetNext(&name) )
-        names.push_back(name);
-    return names;
 }
 
 // Counts the text events of a field and lets the window's own handler run.
@@ -206,7 +194,7 @@ TEST_F(PresetsTest, StoreAndShowReadTheNumberFieldWhole)
     {
         SCOPED_TRACE(c.text);
         const bool accepted = c.number >= 0;
-        for ( const wxString& name : Entries() )
+        for ( const wxString& name : DirectoryEntries(".") )
             wxRemoveFile(name);
 
         Command(1)->SetValue("");
@@ -218,7 +206,7 @@ TEST_F(PresetsTest, StoreAndShowReadTheNumberFieldWhole)
         if ( accepted )
             EXPECT_EQ(ReadFileBytes(PresetFile(c.number)), "\r\nedit\r\n\r\n\r\n\r\n\r\n");
         else
-            EXPECT_TRUE(Entries().empty());
+            EXPECT_TRUE(DirectoryEntries(".").empty());
 
         // Show: a refused text keeps the fields, strings and flag, while the
         // command line already follows the text.
@@ -313,7 +301,7 @@ TEST_F(PresetsTest, ShowingAMissingPresetEmptiesTheFields)
         EXPECT_EQ(Command(k)->GetValue(), "");
     EXPECT_TRUE(PresetSaved);
     EXPECT_EQ(CurrentPresetNumber, 9);
-    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(DirectoryEntries(".").empty());
 }
 
 // A directory that bears the preset file's name stops the write, as root too.
@@ -423,7 +411,7 @@ TEST_F(PresetsTest, ButtonsStepWithinTheirBounds)
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(wxString::Format("%s %s", c.start, c.button == inc ? "+" : "-").utf8_string());
-        for ( const wxString& name : Entries() )
+        for ( const wxString& name : DirectoryEntries(".") )
             wxRemoveFile(name);
         WriteFileBytes(PresetFile(c.to), MarkedPreset(c.to));
 
@@ -475,7 +463,7 @@ TEST_F(PresetsTest, SwitchingWritesNothingForUntouchedOrEmptyPresets)
 
     EXPECT_TRUE(StampOf(PresetFile(3)) == stamp);
     EXPECT_EQ(ReadFileBytes(PresetFile(3)), MarkedPreset(3));
-    EXPECT_EQ(Entries(), std::vector<wxString>{PresetFile(3)});
+    EXPECT_EQ(DirectoryEntries("."), std::vector<wxString>{PresetFile(3)});
 }
 
 // Real typing: selecting "1" and typing "2" and then "5" switches twice, and
