@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -19,10 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 wxIMPLEMENT_APP_NO_MAIN(VarnokConfigurationFrmApp);
 
@@ -178,14 +178,30 @@ void BenchSwitch()
     Report("\"+\" switch", step, plainStep, 1.5);
 }
 
+// Makes a fresh directory of our own in the system's temporary folder and
+// answers its path, or an empty string. A name that is taken already makes
+// the creation fail, so a clash only costs another try.
+wxString MakeTempDirectory()
+{
+    std::random_device random;
+    wxLogNull noLog;
+    const wxString temp = wxFileName::GetTempDir();
+    for ( int attempt = 0; attempt < 100; ++attempt )
+    {
+        const wxString path = temp + wxFILE_SEP_PATH + wxString::Format("varnok-bench-%08x", random());
+        if ( wxFileName::Mkdir(path, 0700) )
+            return path;
+    }
+    return wxString();
+}
+
 } // anonymous namespace
 
 int main(int argc, char** argv)
 {
     // Work in a directory of our own, so no preset file of the user's is touched.
-    char pattern[] = "/tmp/varnok-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if ( !dir || chdir(dir) != 0 )
+    const wxString dir = MakeTempDirectory();
+    if ( dir.empty() || !wxSetWorkingDirectory(dir) )
     {
         std::fprintf(stderr, "cannot make a temporary directory\n");
         return 1;

@@ -5,6 +5,7 @@
 #include "presets/preset_store.h"
 
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -13,17 +14,18 @@
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utime.h>
+#ifdef __WINDOWS__
+    #include <wx/msw/wrapwin.h>
+#else
+    #include <signal.h>
+    #include <sys/wait.h>
+    #include <unistd.h>
 
-// Xlib comes last: its macros (None, Bool, Status...) must meet no other header.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+    // Xlib comes last: its macros (None, Bool, Status...) must meet no other header.
+    #include <X11/Xatom.h>
+    #include <X11/Xlib.h>
+    #include <X11/Xutil.h>
+#endif
 
 namespace
 {
@@ -65,6 +67,125 @@ protected:
     }
 };
 
+#ifdef __WINDOWS__
+
+using ProcessId = DWORD;
+using NativeWindow = HWND;
+
+// A started copy of the program; ended unless it has ended, so that no
+// failing test leaves it running.
+class ChildProgram
+{
+public:
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    /// Starts the program with the given arguments in the current directory.
+    explicit ChildProgram(const std::vector<std::string>& arguments)
+    {
+        // The arguments of these tests hold no blank and no quote.
+        wxString commandLine = "\"" + BesideTestProgram(VARNOK_EXECUTABLE) + "\"";
+        for ( const std::string& argument : arguments )
+            commandLine += " " + wxString::FromUTF8(argument);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring writable = commandLine.ToStdWstring();
+        if ( ::CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &m_process) )
+            ::CloseHandle(m_process.hThread);
+        else
+            m_process.hProcess = nullptr;
+    }
+
+    ~ChildProgram()
+    {
+        if ( m_process.hProcess )
+        {
+            ::TerminateProcess(m_process.hProcess, 1);
+            ::WaitForSingleObject(m_process.hProcess, INFINITE);
+            ::CloseHandle(m_process.hProcess);
+        }
+    }
+
+    ProcessId Id() const { return m_process.hProcess ? m_process.dwProcessId : 0; }
+
+    /// Waits, at most the given time, for the program to end; true with its
+    /// exit code once it has.
+    bool WaitForExit(std::chrono::milliseconds timeout, int& exitCode)
+    {
+        DWORD code = 0;
+        if ( !m_process.hProcess ||
+             ::WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(timeout.count())) !=
+                 WAIT_OBJECT_0 ||
+             !::GetExitCodeProcess(m_process.hProcess, &code) )
+            return false;
+        ::CloseHandle(m_process.hProcess);
+        m_process.hProcess = nullptr;
+        exitCode = static_cast<int>(code);
+        return true;
+    }
+
+private:
+    PROCESS_INFORMATION m_process = {};
+};
+
+// The desktop's windows, as the tests look at them and as the system's
+// window manager handles them.
+class Desktop
+{
+public:
+    bool IsOpen() const { return true; }
+
+    /// The visible top-level window of the given process with the given
+    /// title, or null.
+    NativeWindow FindTopLevel(ProcessId process, const wxString& title) const
+    {
+        struct Search
+        {
+            ProcessId process;
+            std::wstring title;
+            HWND found;
+        } search = {process, title.ToStdWstring(), nullptr};
+        ::EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL
+            {
+                Search& s = *reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                wchar_t text[256] = L"";
+                ::GetWindowTextW(window, text, 256);
+                if ( owner == s.process && ::IsWindowVisible(window) && s.title == text )
+                {
+                    s.found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    /// True when the user can neither resize nor maximise the window: it has
+    /// no sizing border and no maximise box.
+    bool HasFixedSize(NativeWindow window) const
+    {
+        const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+        return (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0;
+    }
+
+    /// Asks the window to close as the system does when the user clicks its
+    /// close box.
+    bool AskToClose(NativeWindow window) const
+    {
+        return ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
+    }
+};
+
+#else // !__WINDOWS__
+
+using ProcessId = pid_t;
+using NativeWindow = Window;
+
 // A started copy of the program; killed and reaped unless it has ended, so
 // that no failing test leaves it running.
 class ChildProgram
@@ -77,7 +198,7 @@ public:
     explicit ChildProgram(const std::vector<std::string>& arguments)
     {
         std::vector<char*> argv;
-        std::string program = VARNOK_EXECUTABLE;
+        std::string program = BesideTestProgram(VARNOK_EXECUTABLE).utf8_string();
         argv.push_back(&program[0]);
         std::vector<std::string> copies(arguments);
         for ( std::string& argument : copies )
@@ -101,22 +222,25 @@ public:
         }
     }
 
-    pid_t Pid() const { return m_pid; }
+    ProcessId Id() const { return m_pid > 0 ? m_pid : 0; }
 
     /// Waits, at most the given time, for the program to end; true with its
-    /// wait status once it has.
-    bool WaitForExit(std::chrono::seconds timeout, int& status)
+    /// exit code once it has (128 plus the signal's number when a signal
+    /// ended it).
+    bool WaitForExit(std::chrono::milliseconds timeout, int& exitCode)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while ( m_pid > 0 )
         {
+            int status = 0;
             const pid_t done = waitpid(m_pid, &status, WNOHANG);
             if ( done == m_pid )
             {
                 m_pid = -1;
+                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 return true;
             }
-            if ( done < 0 || std::chrono::steady_clock::now() > end )
+            if ( done < 0 || std::chrono::steady_clock::now() >= end )
                 return false;
             std::this_thread::sleep_for(PollInterval);
         }
@@ -167,59 +291,93 @@ std::string WindowTitle(Display* display, Window window)
     return title;
 }
 
-// The mapped top-level window of the given process with the given title, or
-// 0. With no window manager running, top-level windows are the root's children.
-Window FindTopLevel(Display* display, pid_t pid, const std::string& title)
+// The X display's windows, as the tests look at them and as a window manager
+// handles them. With no window manager running, top-level windows are the
+// root's children.
+class Desktop
 {
-    const Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if ( !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) )
-        return 0;
-    for ( unsigned int i = 0; i < count && !found; ++i )
+public:
+    Desktop() : m_display(XOpenDisplay(nullptr)) {}
+
+    bool IsOpen() const { return m_display != nullptr; }
+
+    /// The mapped top-level window of the given process with the given
+    /// title, or 0.
+    NativeWindow FindTopLevel(ProcessId process, const wxString& title) const
     {
-        long owner = 0;
+        Display* display = m_display.get();
+        const Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if ( !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) )
+            return 0;
+        for ( unsigned int i = 0; i < count && !found; ++i )
+        {
+            long owner = 0;
+            XWindowAttributes attributes;
+            if ( CardinalProperty(display, children[i], netPid, owner) && owner == process &&
+                 WindowTitle(display, children[i]) == title.utf8_string() &&
+                 XGetWindowAttributes(display, children[i], &attributes) &&
+                 attributes.map_state == IsViewable )
+                found = children[i];
+        }
+        if ( children )
+            XFree(children);
+        return found;
+    }
+
+    /// True when a window manager may neither resize nor maximise the
+    /// window: its size hints pin it to the size that it has.
+    bool HasFixedSize(NativeWindow window) const
+    {
+        XSizeHints hints = {};
+        long supplied = 0;
         XWindowAttributes attributes;
-        if ( CardinalProperty(display, children[i], netPid, owner) && owner == pid &&
-             WindowTitle(display, children[i]) == title &&
-             XGetWindowAttributes(display, children[i], &attributes) &&
-             attributes.map_state == IsViewable )
-            found = children[i];
+        if ( !XGetWMNormalHints(m_display.get(), window, &hints, &supplied) ||
+             !XGetWindowAttributes(m_display.get(), window, &attributes) )
+            return false;
+        return (hints.flags & PMinSize) && (hints.flags & PMaxSize) &&
+               hints.min_width == attributes.width && hints.max_width == attributes.width &&
+               hints.min_height == attributes.height && hints.max_height == attributes.height;
     }
-    if ( children )
-        XFree(children);
-    return found;
-}
 
-bool AcceptsDeleteWindow(Display* display, Window window, Atom deleteWindow)
-{
-    Atom* protocols = nullptr;
-    int count = 0;
-    bool accepted = false;
-    if ( XGetWMProtocols(display, window, &protocols, &count) )
+    /// Sends what a window manager sends when the user clicks the close box;
+    /// false when the window does not take that message.
+    bool AskToClose(NativeWindow window) const
     {
-        for ( int i = 0; i < count; ++i )
-            accepted = accepted || protocols[i] == deleteWindow;
-        XFree(protocols);
-    }
-    return accepted;
-}
+        Display* display = m_display.get();
+        const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        Atom* protocols = nullptr;
+        int count = 0;
+        bool accepted = false;
+        if ( XGetWMProtocols(display, window, &protocols, &count) )
+        {
+            for ( int i = 0; i < count; ++i )
+                accepted = accepted || protocols[i] == deleteWindow;
+            XFree(protocols);
+        }
+        if ( !accepted )
+            return false;
 
-// What a window manager sends when the user clicks the close box.
-void SendDeleteWindow(Display* display, Window window, Atom deleteWindow)
-{
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+        return true;
+    }
+
+private:
+    DisplayPtr m_display;
+};
+
+#endif // __WINDOWS__
 
 } // anonymous namespace
 
@@ -250,8 +408,8 @@ TEST_F(StartUpTest, StartShowsPresetOneAndClosingAtOnceLeavesItsFileAlone)
         bytes += std::string(command) + "\r\n";
     WriteFileBytes("commands1.ini", bytes);
     // An old time stamp: a rewrite, even of the same bytes, would change it.
-    struct utimbuf old = {1000000000, 1000000000};
-    ASSERT_EQ(utime("commands1.ini", &old), 0);
+    const wxDateTime old(static_cast<time_t>(1000000000));
+    ASSERT_TRUE(wxFileName("commands1.ini").SetTimes(nullptr, &old, nullptr));
 
     StartApplication();
     ASSERT_TRUE(Frame());
@@ -265,9 +423,7 @@ TEST_F(StartUpTest, StartShowsPresetOneAndClosingAtOnceLeavesItsFileAlone)
     EXPECT_FALSE(Frame());
 
     EXPECT_EQ(ReadFileBytes("commands1.ini"), bytes);
-    struct stat status;
-    ASSERT_EQ(stat("commands1.ini", &status), 0);
-    EXPECT_EQ(status.st_mtime, 1000000000);
+    EXPECT_EQ(wxFileName("commands1.ini").GetModificationTime(), old);
 }
 
 TEST(AppTest, OnExitAnswersZero)
@@ -280,43 +436,27 @@ TEST(AppTest, OnExitAnswersZero)
 TEST(ProgramTest, RunsWithArgumentsAndEndsCleanlyOnTheCloseBox)
 {
     ScopedTempCwd dir;
-    DisplayPtr display(XOpenDisplay(nullptr));
-    ASSERT_TRUE(display) << "no X display (the tests run under xvfb-run)";
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsOpen()) << "no X display (the tests run under xvfb-run)";
 
     ChildProgram program({"--help", "somefile.txt"});
-    ASSERT_GT(program.Pid(), 0) << "cannot start " << VARNOK_EXECUTABLE;
+    ASSERT_TRUE(program.Id() != 0) << "cannot start " << VARNOK_EXECUTABLE;
 
-    Window window = 0;
-    int status = 0;
+    NativeWindow window = 0;
+    int exitCode = 0;
     const auto end = std::chrono::steady_clock::now() + StartTimeout;
     while ( !window && std::chrono::steady_clock::now() < end )
     {
-        ASSERT_FALSE(program.WaitForExit(std::chrono::seconds(0), status))
-            << "the program ended before showing its window, status " << status;
+        ASSERT_FALSE(program.WaitForExit(std::chrono::milliseconds(0), exitCode))
+            << "the program ended before showing its window, exit code " << exitCode;
         std::this_thread::sleep_for(PollInterval);
-        window = FindTopLevel(display.get(), program.Pid(), "Varnok Configuration");
+        window = desktop.FindTopLevel(program.Id(), "Varnok Configuration");
     }
-    ASSERT_NE(window, 0u) << "no window titled \"Varnok Configuration\" appeared";
+    ASSERT_TRUE(window) << "no window titled \"Varnok Configuration\" appeared";
+    EXPECT_TRUE(desktop.HasFixedSize(window));
 
-    // A window manager may neither resize nor maximise it: the size hints
-    // pin it to the size that it has.
-    XSizeHints hints = {};
-    long supplied = 0;
-    XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWMNormalHints(display.get(), window, &hints, &supplied));
-    ASSERT_TRUE(XGetWindowAttributes(display.get(), window, &attributes));
-    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-    EXPECT_EQ(hints.min_width, attributes.width);
-    EXPECT_EQ(hints.max_width, attributes.width);
-    EXPECT_EQ(hints.min_height, attributes.height);
-    EXPECT_EQ(hints.max_height, attributes.height);
-
-    const Atom deleteWindow = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
-    ASSERT_TRUE(AcceptsDeleteWindow(display.get(), window, deleteWindow));
-    SendDeleteWindow(display.get(), window, deleteWindow);
-
-    ASSERT_TRUE(program.WaitForExit(ExitTimeout, status)) << "the program did not end";
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(desktop.AskToClose(window));
+    ASSERT_TRUE(program.WaitForExit(ExitTimeout, exitCode)) << "the program did not end";
+    EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(DirectoryIsEmpty(dir.Path()));
 }

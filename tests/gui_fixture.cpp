@@ -6,16 +6,20 @@
 
 #include <wx/app.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
-#include <stdlib.h>
-#include <unistd.h>
+#ifdef __UNIX__
+    #include <unistd.h>
+#endif
 
 namespace
 {
@@ -38,16 +42,24 @@ void GiveBackRights(const std::filesystem::path& dir)
 ScopedTempCwd::ScopedTempCwd()
     : m_previous(wxGetCwd())
 {
-    char pattern[] = "/tmp/varnok-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if ( !made )
+    // A random name that nobody else has taken: creating the directory
+    // fails when it exists, so a clash only costs another try.
+    std::random_device random;
+    wxLogNull noLog;
+    const wxString temp = wxFileName::GetTempDir();
+    for ( int attempt = 0; attempt < 100 && m_path.empty(); ++attempt )
+    {
+        const wxString path = temp + wxFILE_SEP_PATH + wxString::Format("varnok-test-%08x", random());
+        if ( wxFileName::Mkdir(path, 0700) )
+            m_path = path;
+    }
+    if ( m_path.empty() )
     {
         ADD_FAILURE() << "cannot create a temporary directory";
         return;
     }
-    m_path = wxString::FromUTF8(made);
     if ( !wxSetWorkingDirectory(m_path) )
-        ADD_FAILURE() << "cannot enter " << made;
+        ADD_FAILURE() << "cannot enter " << m_path.utf8_string();
 }
 
 ScopedTempCwd::~ScopedTempCwd()
@@ -58,16 +70,27 @@ ScopedTempCwd::~ScopedTempCwd()
         // A test may have made a directory read-only; give the rights back
         // so that everything in it can go.
         std::error_code error;
-        GiveBackRights(std::filesystem::path(m_path.fn_str().data()));
-        std::filesystem::remove_all(m_path.fn_str().data(), error);
+        GiveBackRights(FileSystemPath(m_path));
+        std::filesystem::remove_all(FileSystemPath(m_path), error);
         if ( error )
             ADD_FAILURE() << "cannot remove " << m_path.utf8_string() << ": " << error.message();
     }
 }
 
+std::filesystem::path FileSystemPath(const wxString& name)
+{
+#ifdef __WINDOWS__
+    // Names are wide text there, and the path keeps them so.
+    return std::filesystem::path(name.ToStdWstring());
+#else
+    // The name's bytes as the toolkit converts file names.
+    return std::filesystem::path(name.fn_str().data());
+#endif
+}
+
 std::string ReadFileBytes(const wxString& name)
 {
-    std::ifstream in(name.fn_str(), std::ios::binary);
+    std::ifstream in(FileSystemPath(name), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -75,7 +98,7 @@ std::string ReadFileBytes(const wxString& name)
 
 void WriteFileBytes(const wxString& name, const std::string& bytes)
 {
-    std::ofstream out(name.fn_str(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(FileSystemPath(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "cannot write " << name.utf8_string();
 }
@@ -94,7 +117,17 @@ std::vector<wxString> DirectoryEntries(const wxString& path)
 
 bool RunningAsRoot()
 {
+#ifdef __UNIX__
     return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+wxString BesideTestProgram(const wxString& name)
+{
+    const wxFileName self(wxStandardPaths::Get().GetExecutablePath());
+    return self.GetPathWithSep() + name;
 }
 
 void WindowTest::ResetStore()

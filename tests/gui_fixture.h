@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ private:
     wxString m_path;
 };
 
+/// A name as the file system takes it, for std::filesystem and the streams.
+std::filesystem::path FileSystemPath(const wxString& name);
 /// The whole content of a file as bytes, or an empty string when it cannot be read.
 std::string ReadFileBytes(const wxString& name);
 /// Replaces a file's content with the given bytes.
@@ -136,6 +139,9 @@ void WriteFileBytes(const wxString& name, const std::string& bytes);
 std::vector<wxString> DirectoryEntries(const wxString& path);
 /// True when the tests run as root, where permission bits stop no write.
 bool RunningAsRoot();
+/// Full path of a file in the test program's own folder (the build folder),
+/// where the program under test and its helpers are built.
+wxString BesideTestProgram(const wxString& name);
 
 
 /// A fresh window per test, started as the application starts it (shown,

@@ -16,10 +16,15 @@
 #include <map>
 #include <string>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#ifdef __WINDOWS__
+    #include <wx/msw/wrapwin.h>
+#else
+    #include <signal.h>
+    #include <sys/resource.h>
+    #include <unistd.h>
+#endif
 
 namespace
 {
@@ -64,34 +69,54 @@ std::map<std::string, std::string> Snapshot(const wxString& dir)
     return entries;
 }
 
-// Sets the soft limit of a file's size and ignores SIGXFSZ, so that a write
-// beyond the limit fails with EFBIG instead of ending the process; puts both
-// back when it goes.
-class ScopedFileSizeLimit
+// Makes every save of the given preset file fail part of the way, once the
+// new text is written, for its lifetime.
+class ScopedFailingSave
 {
 public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
+#ifdef __WINDOWS__
+    // Another program holds the file open and lets nobody delete it, so the
+    // file cannot be replaced.
+    explicit ScopedFailingSave(const wxString& name)
+        : m_file(::CreateFileW(name.wc_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~ScopedFailingSave()
+    {
+        if ( IsSet() )
+            ::CloseHandle(m_file);
+    }
+    bool IsSet() const { return m_file != INVALID_HANDLE_VALUE; }
+#else
+    // A soft limit of 64 bytes on a file's size, with SIGXFSZ ignored, makes
+    // a longer write fail with EFBIG instead of ending the process.
+    explicit ScopedFailingSave(const wxString&)
     {
         getrlimit(RLIMIT_FSIZE, &m_previousLimit);
         rlimit limit = m_previousLimit;
-        limit.rlim_cur = bytes;
+        limit.rlim_cur = 64;
         m_limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
         m_previousHandler = signal(SIGXFSZ, SIG_IGN);
     }
-    ~ScopedFileSizeLimit()
+    ~ScopedFailingSave()
     {
         setrlimit(RLIMIT_FSIZE, &m_previousLimit);
         signal(SIGXFSZ, m_previousHandler);
     }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
     bool IsSet() const { return m_limited; }
+#endif
+    ScopedFailingSave(const ScopedFailingSave&) = delete;
+    ScopedFailingSave& operator=(const ScopedFailingSave&) = delete;
 
 private:
+#ifdef __WINDOWS__
+    HANDLE m_file;
+#else
     rlimit m_previousLimit;
     void (*m_previousHandler)(int);
     bool m_limited;
+#endif
 };
 
 // Sets the umask for its lifetime.
@@ -391,15 +416,15 @@ TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
     ASSERT_TRUE(SavePreset(2));
     const auto before = Snapshot(m_dir.Path());
 
-    // Longer than the limit, so the write fails once the file is open.
+    // Longer than the size limit, so the write fails once the file is open.
     const wxString longCommand(wxUniChar('x'), 500);
     SetCommands({longCommand, longCommand, longCommand, "", "", ""});
     PresetSaved = false;
     CurrentPresetNumber = 9;
     bool saved;
     {
-        ScopedFileSizeLimit limit(64);
-        ASSERT_TRUE(limit.IsSet());
+        ScopedFailingSave failing("commands2.ini");
+        ASSERT_TRUE(failing.IsSet());
         saved = SavePreset(2);
     }
 

@@ -127,23 +127,12 @@ protected:
         return texts;
     }
 
-    // A pulsor.exe in the current directory that writes one record per
-    // start: its arguments, each in <>, on the first line, then the bytes of
-    // the given preset file. The record appears under its final name only
-    // once complete, so a reader never sees half of it.
-    static void WriteStandIn(const wxString& presetFile)
+    // Puts the stand-in for pulsor.exe into the current directory: each
+    // start writes one record, its arguments, each in <>, on the first line,
+    // then the bytes of the preset file its first argument names.
+    static void WriteStandIn()
     {
-        WriteFileBytes("pulsor.exe",
-                       "#!/bin/sh\n"
-                       "out=.record.$$\n"
-                       "{\n"
-                       "  printf 'args:'\n"
-                       "  for a in \"$@\"; do printf '<%s>' \"$a\"; done\n"
-                       "  printf '\\n'\n"
-                       "  cat '" + presetFile.ToStdString() + "' 2>/dev/null\n"
-                       "} > \"$out\"\n"
-                       "mv \"$out\" record.$$\n");
-        ASSERT_EQ(chmod("pulsor.exe", 0755), 0);
+        ASSERT_TRUE(wxCopyFile(BesideTestProgram(VARNOK_PULSOR_STANDIN), "pulsor.exe"));
     }
 
     // Waits a bounded while for the started processes' records in the
@@ -303,7 +292,7 @@ TEST_F(CommandsTest, ForcedCloseAfterAFailedStoreAsksNothing)
 
 TEST_F(CommandsTest, TestStoresThenStartsTheComposedLine)
 {
-    WriteStandIn("commands1.ini");
+    WriteStandIn();
     Text(Frm::ID_COMMAND1)->SetValue("a b");
     Text(Frm::ID_COMMAND6)->SetValue("six");
     Text(Frm::ID_COPYPASTE)->SetValue("\"/bin/false\" typed over");
@@ -321,7 +310,7 @@ TEST_F(CommandsTest, TestStoresThenStartsTheComposedLine)
 TEST_F(CommandsTest, TestPassesTheNumberAsTyped)
 {
     Text(Frm::ID_PRESETNUM)->SetValue("007");
-    WriteStandIn("commands7.ini");
+    WriteStandIn();
     Text(Frm::ID_COMMAND1)->SetValue("x");
 
     Click(Frm::ID_TEST);
@@ -337,7 +326,7 @@ TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryWithAnOddName)
     const wxString odd = "dir with \"quote\" and back\\slash";
     ASSERT_TRUE(wxMkdir(odd));
     ASSERT_TRUE(wxSetWorkingDirectory(odd));
-    WriteStandIn("commands1.ini");
+    WriteStandIn();
     Text(Frm::ID_COMMAND1)->SetValue("x");
 
     Click(Frm::ID_TEST);
@@ -369,7 +358,7 @@ TEST_F(CommandsTest, TestSplitsTheNumberTextAsAWindowsProgramWould)
         {"\"say \"\"hi\"\"\"", "<say \"hi\">"},
         {"\"open", "<open>"},
     };
-    WriteStandIn("commands1.ini");
+    WriteStandIn();
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.text);
@@ -409,7 +398,7 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsTheToolkitsError)
         SCOPED_TRACE(c.command);
         if ( c.obstacle == Obstacle::NotExecutable )
         {
-            WriteStandIn("commands1.ini");
+            WriteStandIn();
             ASSERT_EQ(chmod("pulsor.exe", 0644), 0);
         }
         else if ( c.obstacle == Obstacle::Directory )
@@ -463,7 +452,7 @@ TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
 
 TEST_F(CommandsTest, TwoTestsStartTwoProcesses)
 {
-    WriteStandIn("commands1.ini");
+    WriteStandIn();
     Text(Frm::ID_COMMAND1)->SetValue("x");
 
     Click(Frm::ID_TEST);

@@ -4,6 +4,7 @@
 #include "presets/preset_store.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -13,9 +14,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <utime.h>
 
 namespace
 {
@@ -42,10 +40,11 @@ std::string MarkedPreset(long n)
 }
 
 // Identity and age of a file: a store replaces the file through a rename, so
-// any write changes the inode, and one that kept it would change the time.
+// any write changes the inode (where the system has one; Windows gives 0),
+// and one that kept it would change the time.
 struct FileStamp
 {
-    ino_t inode = 0;
+    unsigned long long inode = 0;
     time_t modified = 0;
     bool operator==(const FileStamp& other) const
     {
@@ -54,20 +53,18 @@ struct FileStamp
 };
 
 // Makes the file look old, so that a write within the test shows in its time.
-FileStamp AgeFile(const wxString& name)
-{
-    utimbuf old{1000000000, 1000000000};
-    EXPECT_EQ(utime(name.fn_str(), &old), 0) << name.utf8_string();
-    struct stat st{};
-    EXPECT_EQ(stat(name.fn_str(), &st), 0) << name.utf8_string();
-    return {st.st_ino, st.st_mtime};
-}
-
 FileStamp StampOf(const wxString& name)
 {
-    struct stat st{};
-    EXPECT_EQ(stat(name.fn_str(), &st), 0) << name.utf8_string();
-    return {st.st_ino, st.st_mtime};
+    wxStructStat st{};
+    EXPECT_EQ(wxStat(name, &st), 0) << name.utf8_string();
+    return {static_cast<unsigned long long>(st.st_ino), st.st_mtime};
+}
+
+FileStamp AgeFile(const wxString& name)
+{
+    const wxDateTime old(static_cast<time_t>(1000000000));
+    EXPECT_TRUE(wxFileName(name).SetTimes(nullptr, &old, nullptr)) << name.utf8_string();
+    return StampOf(name);
 }
 
 // Counts the text events of a field and lets the window's own handler run.
