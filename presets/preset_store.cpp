@@ -16,6 +16,7 @@
 #endif
 #ifdef __WINDOWS__
     #include <io.h>
+    #include <wx/msw/wrapwin.h>
 #endif
 
 std::int32_t CurrentPresetNumber = 0;
@@ -86,6 +87,25 @@ bool CopyPermissions(const wxString& name, wxFFile& tmp)
 }
 #endif
 
+// Puts the complete temporary file in the place of the preset file, in one
+// step that either happens whole or not at all.
+bool MoveIntoPlace(const wxString& tmpName, const wxString& name)
+{
+#ifdef __WINDOWS__
+    // Renaming onto an existing file fails here, and the toolkit's rename
+    // then copies over the old file in place, which truncates it if the copy
+    // fails part of the way. ReplaceFileW swaps the files instead and keeps
+    // the old file's attributes and security; a new file is moved into place,
+    // and the move reaches the disk before it returns.
+    if ( wxFileExists(name) )
+        return ::ReplaceFileW(name.wc_str(), tmpName.wc_str(), nullptr,
+                              0, nullptr, nullptr) != 0;
+    return ::MoveFileExW(tmpName.wc_str(), name.wc_str(), MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return wxRenameFile(tmpName, name, true);
+#endif
+}
+
 // Writes the lines to a temporary file beside the preset file and renames it
 // over the preset file once it is complete, so that a save that fails part of
 // the way (a full disk) leaves the old file as it was. Removes the temporary
@@ -112,7 +132,7 @@ bool ReplaceFileWith(const wxString& name, const std::string lines[PresetLineCou
     }
     ok = ok && SyncToDisk(tmp);
     ok = tmp.Close() && ok;
-    ok = ok && wxRenameFile(tmpName, name, true);
+    ok = ok && MoveIntoPlace(tmpName, name);
     if ( !ok )
         wxRemoveFile(tmpName);
     return ok;
