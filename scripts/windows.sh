@@ -84,13 +84,17 @@ varnok_fetch_toolkit_source() {
 # Runs a command (e.g. ctest) with Windows programs under Wine on a private
 # virtual X display: a Wine prefix of the given build folder's own, set up
 # once; no prompt to install Mono or Gecko, no Wine debug output. Wine's
-# server is shut down at the end, so nothing is left running.
+# windows are not left to a window manager: there is none on the display,
+# and Wine would wait two seconds for one at every window that closes.
+# Wine's server is shut down at the end, so nothing is left running.
 varnok_under_wine() {
   local build=$1
   shift
   WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
-      wineboot -i >/dev/null 2>&1 && wineserver -w
+      wineboot -i >/dev/null 2>&1 &&
+        wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 &&
+        wineserver -w || { echo "Wine could not be set up" >&2; exit 1; }
       "$@"
       status=$?
       wineserver -k 2>/dev/null
