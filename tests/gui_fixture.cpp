@@ -140,14 +140,14 @@ VarnokConfigurationFrm* WindowTest::Frame() const
 
 wxTextCtrl* WindowTest::Text(int id) const
 {
-    wxTextCtrl* text = m_frame ? wxDynamicCast(m_frame->FindWindow(id), wxTextCtrl) : nullptr;
+    wxTextCtrl* text = m_frame ? dynamic_cast<wxTextCtrl*>(m_frame->FindWindow(id)) : nullptr;
     EXPECT_NE(text, nullptr) << "no text field with id " << id;
     return text;
 }
 
 wxButton* WindowTest::Button(int id) const
 {
-    wxButton* button = m_frame ? wxDynamicCast(m_frame->FindWindow(id), wxButton) : nullptr;
+    wxButton* button = m_frame ? dynamic_cast<wxButton*>(m_frame->FindWindow(id)) : nullptr;
     EXPECT_NE(button, nullptr) << "no button with id " << id;
     return button;
 }

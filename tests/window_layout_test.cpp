@@ -369,14 +369,17 @@ TEST_F(WindowLayoutTest, EveryTextFitsItsRoom)
     const int clientWidth = Frame()->GetClientSize().x;
     for ( wxWindow* control : children )
     {
-        if ( wxDynamicCast(control, wxTextCtrl) )
+        // IsKindOf, not wxDynamicCast: that macro first converts the pointer
+        // to the target class unchecked, which is undefined for a control
+        // of another class.
+        if ( control->IsKindOf(wxCLASSINFO(wxTextCtrl)) )
             continue;
         SCOPED_TRACE(control->GetName().utf8_string());
 
         const wxRect own = control->GetRect();
         const wxSize text = control->GetTextExtent(control->GetLabel());
         int room = clientWidth - own.x;
-        if ( !wxDynamicCast(control, wxStaticText) )
+        if ( !control->IsKindOf(wxCLASSINFO(wxStaticText)) )
             room = std::min(room, own.width);
         for ( wxWindow* other : children )
         {
