@@ -61,6 +61,9 @@ struct ShownMessage
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
 {
 public:
+    /// The answer of a user who presses Enter: the box's default button.
+    static constexpr int DefaultButton = wxID_NONE;
+
     explicit ExpectMessage(std::vector<ShownMessage>& seen, int answer = wxID_OK)
         : m_seen(&seen), m_answer(answer)
     {
@@ -69,8 +72,13 @@ public:
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override
     {
-        m_seen->push_back({dlg->GetMessage(), dlg->GetTitle(), dlg->GetMessageDialogStyle()});
-        return m_answer;
+        const long style = dlg->GetMessageDialogStyle();
+        m_seen->push_back({dlg->GetMessage(), dlg->GetTitle(), style});
+        if ( m_answer != DefaultButton )
+            return m_answer;
+        if ( style & wxYES_NO )
+            return style & wxNO_DEFAULT ? wxID_NO : wxID_YES;
+        return style & wxCANCEL_DEFAULT ? wxID_CANCEL : wxID_OK;
     }
 
 private:

@@ -249,9 +249,11 @@ TEST_F(CommandsTest, CloseAfterAFailedStoreAsksBeforeLosingEdits)
     ASSERT_TRUE(wxMkdir("commands1.ini"));
     Text(Frm::ID_COMMAND2)->SetValue("unsaved");
 
+    // Enter twice: the store's message, then the question's default button.
     std::vector<ShownMessage> seen;
     bool closed = true;
-    wxTEST_DIALOG(closed = Frame()->Close(), ExpectMessage(seen), ExpectMessage(seen, wxID_NO));
+    wxTEST_DIALOG(closed = Frame()->Close(), ExpectMessage(seen, ExpectMessage::DefaultButton),
+                  ExpectMessage(seen, ExpectMessage::DefaultButton));
     Pump();
 
     ASSERT_EQ(seen.size(), 2u);
@@ -260,8 +262,9 @@ TEST_F(CommandsTest, CloseAfterAFailedStoreAsksBeforeLosingEdits)
     EXPECT_EQ(seen[1].caption, "Varnok Configuration");
     EXPECT_EQ(seen[1].style & (wxOK | wxYES_NO | wxCANCEL), wxYES_NO);
     EXPECT_EQ(seen[1].style & wxICON_MASK, wxICON_QUESTION);
+    EXPECT_EQ(seen[1].style & (wxYES_DEFAULT | wxNO_DEFAULT), wxNO_DEFAULT);
 
-    // No: the window and its edit stay, still unsaved.
+    // The default, No: the window and its edit stay, still unsaved.
     EXPECT_FALSE(closed);
     ASSERT_TRUE(Frame());
     EXPECT_EQ(Text(Frm::ID_COMMAND2)->GetValue(), "unsaved");

@@ -237,10 +237,12 @@ void VarnokConfigurationFrm::OnClose(wxCloseEvent& event)
     // A store that failed leaves the preset unsaved. Closing now would lose
     // those edits, so ask first whenever the close may still be refused; a
     // close that cannot be refused (the session ends) goes on regardless.
+    // "No" is the default: a user who dismisses the store's message with
+    // Enter and presses Enter once more keeps the edits.
     if ( !PresetSaved && event.CanVeto() )
     {
         const int answer = wxMessageBox(CloseAnywayQuestion, VarnokCaption,
-                                        wxYES_NO | wxICON_QUESTION);
+                                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         if ( answer != wxYES )
         {
             event.Veto();
