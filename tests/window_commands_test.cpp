@@ -115,6 +115,44 @@ private:
     wxString m_path;
 };
 
+// The records that started stand-ins have left in the current directory, sorted.
+std::vector<std::string> Records()
+{
+    std::vector<std::string> records;
+    for ( const wxString& name : DirectoryEntries(wxGetCwd()) )
+        if ( name.StartsWith("record.") )
+            records.push_back(ReadFileBytes(name));
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+// Expects one message box and answers OK; while it is shown, looks whether a
+// started stand-in leaves its record within a while.
+class ExpectMessageWatchingStarts
+    : public wxExpectModalBase<wxMessageDialog, ExpectMessageWatchingStarts>
+{
+public:
+    ExpectMessageWatchingStarts(wxString& message, size_t& recordsWhileShown)
+        : m_message(&message), m_records(&recordsWhileShown)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *m_message = dlg->GetMessage();
+        // A program started already would have written its record by now.
+        for ( int round = 0; round < 20 && Records().empty(); ++round )
+            wxMilliSleep(50);
+        *m_records = Records().size();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_message;
+    size_t* m_records;
+};
+
 class CommandsTest : public WindowTest
 {
 protected:
@@ -153,16 +191,12 @@ protected:
         std::vector<std::string> records;
         for ( int round = 0; round < 200; ++round )
         {
-            records.clear();
-            for ( const wxString& name : DirectoryEntries(wxGetCwd()) )
-                if ( name.StartsWith("record.") )
-                    records.push_back(ReadFileBytes(name));
+            records = Records();
             if ( records.size() >= count )
                 break;
             Pump();
             wxMilliSleep(50);
         }
-        std::sort(records.begin(), records.end());
         EXPECT_EQ(records.size(), count) << "not every started process left its record";
         return records;
     }
@@ -462,6 +496,26 @@ TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back(), "Execution of command '" + line + "' failed" +
         wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT)));
+}
+
+// A store that fails shows its message, and only once it has been dismissed
+// does the program start, all the same.
+TEST_F(CommandsTest, TestStartsOnlyAfterTheStoresMessage)
+{
+    WriteStandIn("commands1.ini");
+    ASSERT_TRUE(wxMkdir("commands1.ini"));
+    Text(Frm::ID_COMMAND1)->SetValue("x");
+
+    wxString message;
+    size_t recordsWhileShown = 99;
+    wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessageWatchingStarts(message, recordsWhileShown));
+
+    EXPECT_EQ(message, CreateMessage);
+    EXPECT_EQ(recordsWhileShown, 0u);
+    EXPECT_FALSE(PresetSaved);
+    const std::vector<std::string> records = WaitForRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "args:<1>\n");
 }
 
 TEST_F(CommandsTest, TwoTestsStartTwoProcesses)
