@@ -8,16 +8,19 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/hyperlink.h>
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,10 +36,11 @@ const int CommandIds[] = {Frm::ID_COMMAND1, Frm::ID_COMMAND2, Frm::ID_COMMAND3,
 const int BrowseIds[] = {Frm::ID_BROWSE1, Frm::ID_BROWSE2, Frm::ID_BROWSE3,
                          Frm::ID_BROWSE4, Frm::ID_BROWSE5, Frm::ID_BROWSE6};
 
-// The line that starts pulsor.exe of the current directory with a text.
-wxString ExpectedLine(const wxString& presetText)
+// The line that starts pulsor.exe of a directory, the current one unless
+// another is given, with a text.
+wxString ExpectedLine(const wxString& presetText, const wxString& dir = wxGetCwd())
 {
-    return "\"" + wxGetCwd() + wxFILE_SEP_PATH + "pulsor.exe\" " + presetText;
+    return "\"" + dir + wxFILE_SEP_PATH + "pulsor.exe\" " + presetText;
 }
 
 // The clipboard's plain text; fails the test when there is none to read.
@@ -154,7 +158,8 @@ protected:
         for ( int round = 0; round < 200; ++round )
         {
             records.clear();
-            for ( const wxString& name : DirectoryEntries(wxGetCwd()) )
+            // "." rather than the path: the toolkit cannot read every path.
+            for ( const wxString& name : DirectoryEntries(".") )
                 if ( name.StartsWith("record.") )
                     records.push_back(ReadFileBytes(name));
             if ( records.size() >= count )
@@ -185,6 +190,26 @@ protected:
         wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         WriteFileBytes(path, "");
         return path;
+    }
+
+    // Makes and enters nested directories below the current one until the
+    // current directory's path is the given number of bytes long; answers
+    // that path. The directories are entered one at a time, as the system
+    // accepts no longer path in one call.
+    static wxString EnterDeepDirectory(size_t length)
+    {
+        std::string path = wxGetCwd().ToStdString();
+        while ( path.length() + 1 < length )
+        {
+            const std::string name(std::min<size_t>(200, length - path.length() - 1), 'd');
+            if ( (mkdir(name.c_str(), 0700) != 0 && errno != EEXIST) || chdir(name.c_str()) != 0 )
+            {
+                ADD_FAILURE() << "cannot enter a directory at " << path.length() << " bytes";
+                break;
+            }
+            path += "/" + name;
+        }
+        return wxString(path);
     }
 };
 
@@ -438,6 +463,37 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsTheToolkitsError)
     }
 }
 
+TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
+{
+    // Past the toolkit's own limit of 1,023 bytes, and near the system's 4,095.
+    for ( const size_t length : {1100u, 4000u} )
+    {
+        SCOPED_TRACE(length);
+        const wxString dir = EnterDeepDirectory(length);
+        ASSERT_EQ(dir.length(), length);
+        WriteStandIn("commands1.ini");
+        Text(Frm::ID_COMMAND1)->SetValue("x");
+        m_log->Clear();
+
+        Click(Frm::ID_TEST);
+
+        EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), ExpectedLine("1", dir));
+        const std::vector<std::string> records = WaitForRecords(1);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+
+        // A window built here points its help link at this directory.
+        std::unique_ptr<Frm> other(new Frm(nullptr));
+        auto* help = dynamic_cast<wxHyperlinkCtrl*>(other->FindWindow(Frm::ID_WEBSITE));
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->GetURL(), dir + "/readme.html");
+        other.reset();
+
+        EXPECT_TRUE(m_log->Errors().empty());
+        ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+    }
+}
+
 // A removed current directory reads as empty text: the line would name the
 // root's pulsor.exe, which must not be started in place of the missing one.
 TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
@@ -454,11 +510,9 @@ TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "Error Saving profile ..! Could not create data file ");
     const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
-    // The toolkit also says, for each look at the directory, that it failed.
-    const std::vector<wxString> errors = m_log->Errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.back(), "Execution of command '" + line + "' failed" +
-        wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT)));
+    EXPECT_EQ(line, "\"/pulsor.exe\" 1");
+    EXPECT_EQ(m_log->Errors(), std::vector<wxString>{"Execution of command '" + line + "' failed" +
+        wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT))});
 }
 
 TEST_F(CommandsTest, TwoTestsStartTwoProcesses)

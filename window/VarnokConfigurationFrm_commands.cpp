@@ -186,12 +186,7 @@ void StartCommandLine(const wxString& commandLine)
     // A current directory that has been removed reads as empty text, and the
     // program's path would then name the root's pulsor.exe: refuse that
     // rather than start a program from another directory.
-    // The failure is reported below, so the toolkit's own word on it is not needed.
-    bool cwdGone;
-    {
-        wxLogNull noLog;
-        cwdGone = wxGetCwd().empty();
-    }
+    const bool cwdGone = CurrentDirectory().empty();
     const int error = cwdGone ? ENOENT : ProgramStartError(program);
     if ( error != 0 )
     {
