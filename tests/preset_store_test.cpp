@@ -124,13 +124,30 @@ protected:
         PresetSaved = false;
         SetCommands({});
         m_previousLog = wxLog::SetActiveTarget(&m_log);
+        GiveToUnprivilegedUser(m_dir.Path());
     }
 
     void TearDown() override
     {
+        ExpectNothingLogged();
         wxLog::SetActiveTarget(m_previousLog);
+    }
+
+    void ExpectNothingLogged()
+    {
         for ( const RecordingLog::Record& record : m_log.Records() )
             ADD_FAILURE() << "the store logged: " << record.text.utf8_string();
+        m_log.Clear();
+    }
+
+    // Runs body as a user whom permission bits bind (see RunUnprivileged()),
+    // who owns the fixture's folder; the store must log nothing there either.
+    void AsUnprivilegedUser(const std::function<void()>& body)
+    {
+        RunUnprivileged([&] {
+            body();
+            ExpectNothingLogged();
+        });
     }
 
     // Types a preset and saves it as preset n after prepare() has set the
@@ -283,32 +300,31 @@ TEST_F(PresetStoreTest, LoadOfMissingOrUnopenableFileGivesAnEmptyPreset)
     const struct
     {
         const char* what;
-        bool needsNonRoot;
         std::function<void()> prepare;
     } cases[] = {
-        {"no file", false, [] {}},
-        {"a directory bears the name", false, [] { ASSERT_TRUE(std::filesystem::create_directory("commands5.ini")); }},
-        {"unreadable file", true, [] {
+        {"no file", [] {}},
+        {"a directory bears the name", [] { ASSERT_TRUE(std::filesystem::create_directory("commands5.ini")); }},
+        {"unreadable file", [] {
              WriteFileBytes("commands5.ini", "secret\r\n");
              ASSERT_EQ(chmod("commands5.ini", 0200), 0);
          }},
     };
-    for ( const auto& c : cases )
-    {
-        if ( c.needsNonRoot && RunningAsRoot() )
-            continue;
-        SCOPED_TRACE(c.what);
-        c.prepare();
-        SetCommands({"old", "old", "old", "old", "old", "old"});
-        PresetSaved = false;
-        CurrentPresetNumber = 1;
+    AsUnprivilegedUser([&cases] {
+        for ( const auto& c : cases )
+        {
+            SCOPED_TRACE(c.what);
+            c.prepare();
+            SetCommands({"old", "old", "old", "old", "old", "old"});
+            PresetSaved = false;
+            CurrentPresetNumber = 1;
 
-        EXPECT_FALSE(LoadPreset(5));
-        EXPECT_EQ(StoredCommands(), Commands{});
-        EXPECT_TRUE(PresetSaved);
-        EXPECT_EQ(CurrentPresetNumber, 5);
-        std::filesystem::remove_all("commands5.ini");
-    }
+            EXPECT_FALSE(LoadPreset(5));
+            EXPECT_EQ(StoredCommands(), Commands{});
+            EXPECT_TRUE(PresetSaved);
+            EXPECT_EQ(CurrentPresetNumber, 5);
+            std::filesystem::remove_all("commands5.ini");
+        }
+    });
 }
 
 TEST_F(PresetStoreTest, SaveWritesNothingWhileSavedOrAllEmpty)
@@ -372,17 +388,16 @@ TEST_F(PresetStoreTest, SaveThatCannotCreateTheFileChangesNothing)
 
 TEST_F(PresetStoreTest, SaveIntoReadOnlyPlacesChangesNothing)
 {
-    if ( RunningAsRoot() )
-        GTEST_SKIP() << "permission bits stop no write for root";
+    AsUnprivilegedUser([this] {
+        ExpectSaveRefused("read-only preset file", 4, [] {
+            WriteFileBytes("commands4.ini", "old\r\n\r\n\r\n\r\n\r\n\r\n");
+            ASSERT_EQ(chmod("commands4.ini", 0444), 0);
+        });
+        ASSERT_TRUE(std::filesystem::remove("commands4.ini"));
 
-    ExpectSaveRefused("read-only preset file", 4, [] {
-        WriteFileBytes("commands4.ini", "old\r\n\r\n\r\n\r\n\r\n\r\n");
-        ASSERT_EQ(chmod("commands4.ini", 0444), 0);
+        ExpectSaveRefused("new file in a read-only directory", 4, [] { ASSERT_EQ(chmod(".", 0555), 0); });
+        ASSERT_EQ(chmod(".", 0700), 0);
     });
-    ASSERT_TRUE(std::filesystem::remove("commands4.ini"));
-
-    ExpectSaveRefused("read-only directory", 4, [] { ASSERT_EQ(chmod(".", 0555), 0); });
-    ASSERT_EQ(chmod(".", 0700), 0);
 }
 
 TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
