@@ -75,7 +75,10 @@ void FillStore()
 }
 
 // Writes the six sample lines the plainest way: one stdio file, CR LF ends.
-void PlainWrite(const char* name)
+// A durable write also pushes them down to the disk, as any save must that
+// is to survive a crash; the sync can take milliseconds on a busy disk, so a
+// baseline without it would measure the disk, not the store.
+void PlainWrite(const char* name, bool durable = false)
 {
     FILE* file = std::fopen(name, "wb");
     if ( !file )
@@ -85,6 +88,8 @@ void PlainWrite(const char* name)
         std::fputs(command, file);
         std::fputs("\r\n", file);
     }
+    if ( durable && (std::fflush(file) != 0 || fsync(fileno(file)) != 0) )
+        std::abort();
     std::fclose(file);
 }
 
@@ -116,7 +121,7 @@ void BenchStore()
         if ( !SavePreset(1) )
             std::abort();
     });
-    const double plainSave = MedianMicros(StoreRounds, [](int) { PlainWrite("plain.ini"); });
+    const double plainSave = MedianMicros(StoreRounds, [](int) { PlainWrite("plain.ini", true); });
     Report("store save", save, plainSave, 3.0);
 
     const double load = MedianMicros(StoreRounds, [](int) { LoadPreset(1); });
