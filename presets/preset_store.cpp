@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
     #include <unistd.h>
 #endif
 #ifdef __WINDOWS__
+    #include <fcntl.h>
     #include <io.h>
 #endif
 
@@ -46,11 +48,77 @@ char s_digits[32];
 // the sixth line, so a huge file is never read whole.
 constexpr std::size_t ReadChunkSize = 4096;
 
+// Room for the longest file name: "commands", ten digits, ".ini" and a NUL.
+constexpr std::size_t PresetFileNameSize = 24;
+
 // The file of preset n, a bare name that resolves against the current
-// directory of the moment. NumberToText's buffer is copied at once.
+// directory of the moment, as the bytes that the system opens. A load opens
+// it as it stands, as a wxString name costs a conversion into the locale's
+// bytes on every open; NumberToText's buffer is copied at once.
+const char* PresetFileNameBytes(std::int32_t n, char (&name)[PresetFileNameSize])
+{
+    static const char prefix[] = "commands";
+    static const char suffix[] = ".ini";
+    const char* const digits = NumberToText(n);
+    const std::size_t length = std::strlen(digits);
+    std::memcpy(name, prefix, sizeof prefix - 1);
+    std::memcpy(name + sizeof prefix - 1, digits, length);
+    std::memcpy(name + sizeof prefix - 1 + length, suffix, sizeof suffix);
+    return name;
+}
+
+// The same name as the toolkit's text, for the save; it is ASCII, so its
+// bytes are the same.
 wxString PresetFileName(std::int32_t n)
 {
-    return wxString("commands") + wxString(NumberToText(n)) + wxString(".ini");
+    char name[PresetFileNameSize];
+    return wxString::FromAscii(PresetFileNameBytes(n, name));
+}
+
+// A preset file is read with the system's own calls, which take most of a
+// load's time: a C stream would make two more than a load needs, as it asks
+// for the file's size when it sets up its buffer and reads once more past
+// the end of a short file.
+//
+// OpenForReading() opens a file for reading its bytes: a descriptor, or -1
+// when it cannot be read. Opening a directory for reading succeeds on POSIX, where only reading
+// it fails, so a directory that bears the name is turned away here, as
+// Windows turns it away when it is opened.
+int OpenForReading(const char* name)
+{
+#ifdef __WINDOWS__
+    return _open(name, _O_RDONLY | _O_BINARY);
+#else
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if ( fd != -1 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) )
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+#endif
+}
+
+// Reads up to size bytes of an open file: how many it read, 0 at the end of
+// the file or on a read error.
+std::size_t ReadBytes(int fd, char* data, std::size_t size)
+{
+#ifdef __WINDOWS__
+    const int got = _read(fd, data, static_cast<unsigned>(size));
+#else
+    const ssize_t got = read(fd, data, size);
+#endif
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void CloseFile(int fd)
+{
+#ifdef __WINDOWS__
+    _close(fd);
+#else
+    close(fd);
+#endif
 }
 
 // Pushes what was written down to the disk before the file is closed (and,
@@ -281,36 +349,31 @@ bool LoadPreset(std::int32_t n)
     if ( n < 0 )
         return false;
 
-    // A missing file is an empty preset, not an error to report: keep the
-    // toolkit from logging the failed open or a read error.
-    wxLogNull noLog;
-    const wxString name = PresetFileName(n);
-
-    // Opening a directory for reading succeeds on POSIX, so a directory that
-    // bears the file's name is turned away first, as Windows does.
-    wxFFile file;
-    const bool opened = !wxDirExists(name) && file.Open(name, "rb");
+    char name[PresetFileNameSize];
+    const int fd = OpenForReading(PresetFileNameBytes(n, name));
 
     for ( wxString* command : s_commands )
         command->clear();
     CurrentPresetNumber = n;
-    if ( !opened )
+    if ( fd == -1 )
     {
         PresetSaved = true;
         return false;
     }
 
-    // A read error ends the data just as the end of the file does.
+    // A read that fills less than the chunk has reached the end of the file,
+    // so no further read is made to learn that; a read error ends the data
+    // just as the end of the file does.
     PresetLineReader reader;
     char chunk[ReadChunkSize];
     while ( !reader.IsDone() )
     {
-        const std::size_t got = file.Read(chunk, sizeof chunk);
+        const std::size_t got = ReadBytes(fd, chunk, sizeof chunk);
         reader.Feed(chunk, got);
         if ( got < sizeof chunk )
             reader.Finish();
     }
-    file.Close();
+    CloseFile(fd);
 
     const std::vector<std::string>& lines = reader.GetLines();
     for ( std::size_t k = 0; k < lines.size(); ++k )
