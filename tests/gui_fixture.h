@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,21 @@ void WriteFileBytes(const wxString& name, const std::string& bytes);
 std::vector<wxString> DirectoryEntries(const wxString& path);
 /// True when the tests run as root, where permission bits stop no write.
 bool RunningAsRoot();
+
+/// The user and group ("nobody") that RunUnprivileged() switches to when the
+/// tests run as root.
+constexpr unsigned UnprivilegedId = 65534;
+
+/// Gives a file or folder to UnprivilegedId (owner and group) when the tests
+/// run as root, so that RunUnprivileged()'s body owns it; nothing otherwise.
+void GiveToUnprivilegedUser(const wxString& path);
+
+/// Runs body as a user whom permission bits bind: right here when the tests
+/// do not run as root, otherwise in a child process that has switched to
+/// UnprivilegedId as user and group, with no supplementary groups. The
+/// child's failures are reported as this test's, at their own file and line.
+/// The body must not touch the display, whose connection the child shares.
+void RunUnprivileged(const std::function<void()>& body);
 
 
 /// A fresh window per test, started as the application starts it (shown,
