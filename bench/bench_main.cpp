@@ -19,10 +19,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#ifdef __WINDOWS__
+    #include <io.h>
+#else
+    #include <unistd.h>
+#endif
 
 wxIMPLEMENT_APP_NO_MAIN(VarnokConfigurationFrmApp);
 
@@ -74,8 +81,22 @@ void FillStore()
         *commands[k] = wxString::FromUTF8(SampleCommands[k]);
 }
 
+// Pushes what was written to a file down to the disk, with the system's own
+// call for it, as the store's save does.
+bool SyncFile(FILE* file)
+{
+#ifdef __WINDOWS__
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
 // Writes the six sample lines the plainest way: one stdio file, CR LF ends.
-void PlainWrite(const char* name)
+// A durable write also pushes them down to the disk, as any save must that
+// is to survive a crash; the sync can take milliseconds on a busy disk, so a
+// baseline without it would measure the disk, not the store.
+void PlainWrite(const char* name, bool durable = false)
 {
     FILE* file = std::fopen(name, "wb");
     if ( !file )
@@ -85,18 +106,27 @@ void PlainWrite(const char* name)
         std::fputs(command, file);
         std::fputs("\r\n", file);
     }
+    if ( durable && (std::fflush(file) != 0 || !SyncFile(file)) )
+        std::abort();
     std::fclose(file);
 }
 
-// Reads up to six lines the plainest way, into std::string.
-void PlainRead(const char* name, std::string (&lines)[6])
+// Reads up to six lines the plainest way, as any load must: stdio, the line
+// ends cut, and each line checked as UTF-8 and turned into the toolkit's
+// string, so that the ratio counts only what the store adds.
+void PlainRead(const char* name, wxString (&lines)[6])
 {
     FILE* file = std::fopen(name, "rb");
     if ( !file )
         return;
     char buffer[1024];
-    for ( std::string& line : lines )
-        line = std::fgets(buffer, sizeof buffer, file) ? buffer : "";
+    for ( wxString& line : lines )
+    {
+        if ( std::fgets(buffer, sizeof buffer, file) )
+            line = wxString::FromUTF8(buffer, std::strcspn(buffer, "\r\n"));
+        else
+            line.clear();
+    }
     std::fclose(file);
 }
 
@@ -109,11 +139,11 @@ void BenchStore()
         if ( !SavePreset(1) )
             std::abort();
     });
-    const double plainSave = MedianMicros(StoreRounds, [](int) { PlainWrite("plain.ini"); });
+    const double plainSave = MedianMicros(StoreRounds, [](int) { PlainWrite("plain.ini", true); });
     Report("store save", save, plainSave, 3.0);
 
     const double load = MedianMicros(StoreRounds, [](int) { LoadPreset(1); });
-    std::string lines[6];
+    wxString lines[6];
     const double plainLoad = MedianMicros(StoreRounds, [&](int) { PlainRead("plain.ini", lines); });
     Report("store load", load, plainLoad, 3.0);
 }
@@ -158,7 +188,7 @@ void BenchSwitch()
         command = new wxTextCtrl(bare, wxID_ANY);
     bare->Show(true);
     Pump();
-    std::string lines[6];
+    wxString lines[6];
     const double plainStep = MedianMicros(SwitchRounds, [&](int i) {
         const wxString text = wxString::Format("%d", i + 2);
         number->SetValue(text);
@@ -169,7 +199,7 @@ void BenchSwitch()
             for ( int k = 0; k < 6; ++k )
             {
                 commands[k]->Clear();
-                commands[k]->SetValue(wxString::FromUTF8(lines[k].c_str()));
+                commands[k]->SetValue(lines[k]);
             }
         }
     });

@@ -3,12 +3,20 @@
 
 #include <wx/strconv.h>
 
+#include <cstdint>
+
 namespace
 {
 
 constexpr char LineFeed = '\n';
 constexpr char CarriageReturn = '\r';
 constexpr char EndOfData = '\x1A';  // Ctrl-Z, which ends a file read in Windows text mode
+
+// True for a byte that the line reader only appends to the line's text.
+inline bool IsPlainByte(char c)
+{
+    return c != LineFeed && c != CarriageReturn && c != EndOfData && c != '\0';
+}
 
 // Code points of the bytes 0x80 to 0x9F in Windows-1252. Its five undefined
 // bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their own value, as in Latin-1,
@@ -19,10 +27,14 @@ constexpr wchar_t s_windows1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// True when bytes are well-formed UTF-8: no overlong form, no surrogate and
-// nothing above U+10FFFF, so that every text has exactly one byte form.
-bool IsUtf8(const std::string& bytes)
+// Decodes bytes into text when they are well-formed UTF-8: no overlong form,
+// no surrogate and nothing above U+10FFFF, so that every text has exactly one
+// byte form. False, with text holding a part of the bytes, when they are not.
+// Checking and decoding in one pass spares a second walk over the bytes and
+// the toolkit's intermediate buffer.
+bool DecodeUtf8(const std::string& bytes, wxString& text)
 {
+    text.reserve(bytes.size());
     const std::size_t size = bytes.size();
     std::size_t i = 0;
     while ( i < size )
@@ -31,16 +43,22 @@ bool IsUtf8(const std::string& bytes)
         std::size_t trail;
         unsigned char low = 0x80;   // allowed range of the first trail byte
         unsigned char high = 0xBF;
+        std::uint32_t code;
         if ( lead < 0x80 )
         {
+            text += static_cast<wchar_t>(lead);
             ++i;
             continue;
         }
         else if ( lead >= 0xC2 && lead <= 0xDF )
+        {
             trail = 1;
+            code = lead & 0x1F;
+        }
         else if ( lead >= 0xE0 && lead <= 0xEF )
         {
             trail = 2;
+            code = lead & 0x0F;
             if ( lead == 0xE0 )
                 low = 0xA0;         // overlong below U+0800
             else if ( lead == 0xED )
@@ -49,6 +67,7 @@ bool IsUtf8(const std::string& bytes)
         else if ( lead >= 0xF0 && lead <= 0xF4 )
         {
             trail = 3;
+            code = lead & 0x07;
             if ( lead == 0xF0 )
                 low = 0x90;         // overlong below U+10000
             else if ( lead == 0xF4 )
@@ -66,7 +85,11 @@ bool IsUtf8(const std::string& bytes)
                 return false;
             low = 0x80;
             high = 0xBF;
+            code = (code << 6) | (c & 0x3F);
         }
+        // A code point above U+FFFF becomes a surrogate pair where wchar_t
+        // has 16 bits (Windows); wxString does that for a wxUniChar.
+        text += wxUniChar(code);
         i += trail + 1;
     }
     return true;
@@ -92,6 +115,22 @@ std::size_t PresetLineReader::Feed(const char* data, std::size_t size)
     std::size_t used = 0;
     while ( !m_done && used < size )
     {
+        // Bytes that end nothing and hold nothing back are taken as one run.
+        if ( !m_pendingCR )
+        {
+            std::size_t end = used;
+            while ( end < size && IsPlainByte(data[end]) )
+                ++end;
+            if ( end != used )
+            {
+                m_lineStarted = true;
+                if ( !m_sawNul )
+                    m_text.append(data + used, end - used);
+                used = end;
+                continue;
+            }
+        }
+
         const char c = data[used++];
         if ( c == EndOfData )
         {
@@ -158,8 +197,9 @@ void PresetLineReader::EndLine()
 
 wxString DecodePresetLine(const std::string& bytes)
 {
-    if ( IsUtf8(bytes) )
-        return wxString::FromUTF8Unchecked(bytes.data(), bytes.size());
+    wxString text;
+    if ( DecodeUtf8(bytes, text) )
+        return text;
 #ifdef __WINDOWS__
     // A byte run that the ANSI code page rejects (possible in a multi-byte
     // code page) falls through to Windows-1252, which takes every byte.

@@ -19,6 +19,9 @@ constexpr std::size_t PresetLineCount = 6;
 class PresetLineReader
 {
 public:
+    /// Makes room for all six lines at once, so that no line is moved later.
+    PresetLineReader() { m_lines.reserve(PresetLineCount); }
+
     /// Takes the next bytes of the file and answers how many it used: all of
     /// them, or fewer once the sixth line is complete or a 0x1A has ended the
     /// data, and none after that.

@@ -8,13 +8,19 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #ifdef __UNIX__
+    #include <errno.h>
+    #include <fcntl.h>
+    #include <stdio.h>
     #include <sys/stat.h>
     #include <unistd.h>
 #endif
 #ifdef __WINDOWS__
+    #include <fcntl.h>
     #include <io.h>
     #include <wx/msw/wrapwin.h>
 #endif
@@ -43,16 +49,82 @@ char s_digits[32];
 // the sixth line, so a huge file is never read whole.
 constexpr std::size_t ReadChunkSize = 4096;
 
+// Room for the longest file name: "commands", ten digits, ".ini" and a NUL.
+constexpr std::size_t PresetFileNameSize = 24;
+
 // The file of preset n, a bare name that resolves against the current
-// directory of the moment. NumberToText's buffer is copied at once.
-wxString PresetFileName(std::int32_t n)
+// directory of the moment, as the bytes that the system opens. A load opens
+// it as it stands, as a wxString name costs a conversion into the locale's
+// bytes on every open; NumberToText's buffer is copied at once.
+const char* PresetFileNameBytes(std::int32_t n, char (&name)[PresetFileNameSize])
 {
-    return wxString("commands") + wxString(NumberToText(n)) + wxString(".ini");
+    static const char prefix[] = "commands";
+    static const char suffix[] = ".ini";
+    const char* const digits = NumberToText(n);
+    const std::size_t length = std::strlen(digits);
+    std::memcpy(name, prefix, sizeof prefix - 1);
+    std::memcpy(name + sizeof prefix - 1, digits, length);
+    std::memcpy(name + sizeof prefix - 1 + length, suffix, sizeof suffix);
+    return name;
 }
 
-// Pushes what was written to the temporary file down to the disk before it
-// replaces the old file, so that a crash right after the rename cannot leave
-// an empty preset file behind.
+// The same name as the toolkit's text, for the save; it is ASCII, so its
+// bytes are the same.
+wxString PresetFileName(std::int32_t n)
+{
+    char name[PresetFileNameSize];
+    return wxString::FromAscii(PresetFileNameBytes(n, name));
+}
+
+// A preset file is read with the system's own calls, which take most of a
+// load's time: a C stream would make two more than a load needs, as it asks
+// for the file's size when it sets up its buffer and reads once more past
+// the end of a short file.
+//
+// OpenForReading() opens a file for reading its bytes: a descriptor, or -1
+// when it cannot be read. Opening a directory for reading succeeds on POSIX, where only reading
+// it fails, so a directory that bears the name is turned away here, as
+// Windows turns it away when it is opened.
+int OpenForReading(const char* name)
+{
+#ifdef __WINDOWS__
+    return _open(name, _O_RDONLY | _O_BINARY);
+#else
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if ( fd != -1 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) )
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+#endif
+}
+
+// Reads up to size bytes of an open file: how many it read, 0 at the end of
+// the file or on a read error.
+std::size_t ReadBytes(int fd, char* data, std::size_t size)
+{
+#ifdef __WINDOWS__
+    const int got = _read(fd, data, static_cast<unsigned>(size));
+#else
+    const ssize_t got = read(fd, data, size);
+#endif
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void CloseFile(int fd)
+{
+#ifdef __WINDOWS__
+    _close(fd);
+#else
+    close(fd);
+#endif
+}
+
+// Pushes what was written down to the disk before the file is closed (and,
+// for a temporary file, before it replaces the old one), so that a crash
+// right after the save cannot leave an empty preset file behind.
 bool SyncToDisk(wxFFile& file)
 {
     if ( !file.Flush() )
@@ -66,14 +138,68 @@ bool SyncToDisk(wxFFile& file)
 #endif
 }
 
-#ifdef __UNIX__
-// The temporary file is made private (0600); give it the rights the preset
-// file had, or those of any new file (0666 less the umask) for a new preset.
-bool CopyPermissions(const wxString& name, wxFFile& tmp)
+// Writes the six lines, each ended by CR LF, and pushes them to the disk.
+bool WriteLines(wxFFile& file, const std::string lines[PresetLineCount])
 {
+    static const char lineEnd[] = "\r\n";
+    for ( std::size_t k = 0; k < PresetLineCount; ++k )
+    {
+        if ( file.Write(lines[k].data(), lines[k].size()) != lines[k].size() ||
+             file.Write(lineEnd, 2) != 2 )
+            return false;
+    }
+    return SyncToDisk(file);
+}
+
+// The file whose content a save replaces, as a path that always names its
+// folder (the explicit "./" keeps the temporary file beside it: a prefix
+// without a directory would put it in the system's temporary directory).
+// For a symbolic link this is the file at the end of the chain of links, so
+// that the link stays a link and its target gets the new content; a link to
+// a file that does not exist names the file to create, just as opening the
+// link for writing creates it. False when the chain cannot be followed (too
+// many links, a target that is no file name here).
+bool FileToReplace(const wxString& name, wxString& target)
+{
+    target = "./" + name;
+#ifdef __UNIX__
+    // As many links as the system itself follows in one path.
+    constexpr int MaxLinks = 40;
+    for ( int links = 0; links < MaxLinks; ++links )
+    {
+        const wxCharBuffer path = target.fn_str();
+        struct stat info;
+        if ( lstat(path, &info) != 0 || !S_ISLNK(info.st_mode) )
+            return true;
+
+        std::vector<char> text(static_cast<std::size_t>(info.st_size) + 2);
+        const ssize_t got = readlink(path, text.data(), text.size());
+        if ( got <= 0 || static_cast<std::size_t>(got) >= text.size() )
+            return false;
+        wxString next(text.data(), *wxConvFileName, static_cast<std::size_t>(got));
+        if ( next.empty() )
+            return false;
+
+        // A relative link counts from the folder that holds the link; the
+        // path so far always names that folder.
+        if ( next[0] != '/' )
+            next = target.BeforeLast('/') + "/" + next;
+        target = next;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// The temporary file is made private (0600); give it the rights the file it
+// replaces had, or those of any new file (0666 less the umask).
+bool CopyPermissions(const wxString& target, wxFFile& tmp)
+{
+#ifdef __UNIX__
     mode_t mode;
-    wxStructStat old;
-    if ( wxStat(name, &old) == 0 )
+    struct stat old;
+    if ( stat(target.fn_str(), &old) == 0 )
     {
         mode = old.st_mode & 07777;
     }
@@ -84,58 +210,128 @@ bool CopyPermissions(const wxString& name, wxFFile& tmp)
         mode = 0666 & ~mask;
     }
     return fchmod(fileno(tmp.fp()), mode) == 0;
-}
-#endif
-
-// Puts the complete temporary file in the place of the preset file, in one
-// step that either happens whole or not at all.
-bool MoveIntoPlace(const wxString& tmpName, const wxString& name)
-{
-#ifdef __WINDOWS__
-    // Renaming onto an existing file fails here, and the toolkit's rename
-    // then copies over the old file in place, which truncates it if the copy
-    // fails part of the way. ReplaceFileW swaps the files instead and keeps
-    // the old file's attributes and security; a new file is moved into place,
-    // and the move reaches the disk before it returns.
-    if ( wxFileExists(name) )
-        return ::ReplaceFileW(name.wc_str(), tmpName.wc_str(), nullptr,
-                              0, nullptr, nullptr) != 0;
-    return ::MoveFileExW(tmpName.wc_str(), name.wc_str(), MOVEFILE_WRITE_THROUGH) != 0;
 #else
-    return wxRenameFile(tmpName, name, true);
+    wxUnusedVar(target);
+    wxUnusedVar(tmp);
+    return true;
 #endif
 }
 
-// Writes the lines to a temporary file beside the preset file and renames it
-// over the preset file once it is complete, so that a save that fails part of
-// the way (a full disk) leaves the old file as it was. Removes the temporary
-// file on every failure.
-bool ReplaceFileWith(const wxString& name, const std::string lines[PresetLineCount])
+// True when the temporary file can take the place of the old file without
+// changing what the file is: the old file has no other hard link (the other
+// names would keep the old content) and the new file would get its owner and
+// group (a file of another user, or shared through its group, would become
+// ours). Always true for a file that does not exist yet.
+bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
 {
-    // The explicit "./" keeps the temporary file in the current directory,
-    // where renaming it over the preset file is atomic; a prefix without a
-    // directory would put it in the system's temporary directory.
-    wxFFile tmp;
-    const wxString tmpName = wxFileName::CreateTempFileName("./" + name, &tmp);
-    if ( tmpName.empty() )
-        return false;
-
-    bool ok = true;
 #ifdef __UNIX__
-    ok = CopyPermissions(name, tmp);
+    struct stat old;
+    if ( stat(target.fn_str(), &old) != 0 )
+        return errno == ENOENT;
+    struct stat made;
+    if ( fstat(fileno(tmp.fp()), &made) != 0 )
+        return false;
+    return old.st_nlink == 1 && old.st_uid == made.st_uid && old.st_gid == made.st_gid;
+#else
+    wxUnusedVar(target);
+    wxUnusedVar(tmp);
+    return true;
 #endif
-    static const char lineEnd[] = "\r\n";
-    for ( std::size_t k = 0; ok && k < PresetLineCount; ++k )
+}
+
+// Puts the complete temporary file in the place of the old file in one step,
+// so that the name always holds either the old or the new content.
+bool RenameOver(const wxString& tmpName, const wxString& target)
+{
+    // Not wxRenameFile(): where a rename is refused it deletes the old file
+    // and copies the new one, which is neither atomic nor the same file.
+#if defined(__UNIX__)
+    return rename(tmpName.fn_str(), target.fn_str()) == 0;
+#elif defined(__WINDOWS__)
+    // A rename cannot replace an existing file here. ReplaceFileW swaps the
+    // files in one step and keeps the old file's attributes and security; a
+    // new file is moved into place, and the move reaches the disk before it
+    // returns.
+    if ( wxFileExists(target) )
+        return ::ReplaceFileW(target.wc_str(), tmpName.wc_str(), nullptr, 0, nullptr, nullptr) != 0;
+    return ::MoveFileExW(tmpName.wc_str(), target.wc_str(), MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return wxRenameFile(tmpName, target, true);
+#endif
+}
+
+// What became of an attempt to replace a file with a complete new one.
+enum class ReplaceOutcome
+{
+    Replaced,   // the new file has taken the old one's place
+    Refused,    // nothing changed: the folder does not allow the replace, or
+                // it would change more than the content
+    Failed      // nothing changed: the new content could not be written
+};
+
+// Writes the lines to a temporary file beside the target and renames it over
+// the target once it is complete, so that a save that fails part of the way
+// (a full disk) leaves the old file as it was. Removes the temporary file
+// whenever it does not take the target's place.
+ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[PresetLineCount])
+{
+    wxFFile tmp;
+    const wxString tmpName = wxFileName::CreateTempFileName(target, &tmp);
+    if ( tmpName.empty() )
+        return ReplaceOutcome::Refused;
+
+    ReplaceOutcome outcome = ReplaceOutcome::Refused;
+    if ( ReplaceKeepsIdentity(target, tmp) )
     {
-        ok = tmp.Write(lines[k].data(), lines[k].size()) == lines[k].size() &&
-             tmp.Write(lineEnd, 2) == 2;
+        bool written = CopyPermissions(target, tmp) && WriteLines(tmp, lines);
+        written = tmp.Close() && written;
+        if ( !written )
+            outcome = ReplaceOutcome::Failed;
+        else if ( RenameOver(tmpName, target) )
+            outcome = ReplaceOutcome::Replaced;
     }
-    ok = ok && SyncToDisk(tmp);
-    ok = tmp.Close() && ok;
-    ok = ok && MoveIntoPlace(tmpName, name);
-    if ( !ok )
+    if ( outcome != ReplaceOutcome::Replaced )
+    {
+        tmp.Close();
         wxRemoveFile(tmpName);
-    return ok;
+    }
+    return outcome;
+}
+
+// Opens an existing file for writing and cuts it to zero length; never
+// creates one.
+bool OpenExistingForWriting(const wxString& name, wxFFile& file)
+{
+#ifdef __UNIX__
+    // No O_CREAT, which fopen("wb") would add: where fs.protected_regular is
+    // set, the system refuses an O_CREAT open of another user's file in a
+    // sticky folder such as /tmp even though the file exists and is writable.
+    const int fd = open(name.fn_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if ( fd < 0 )
+        return false;
+    FILE* const fp = fdopen(fd, "wb");
+    if ( !fp )
+    {
+        close(fd);
+        return false;
+    }
+    file.Attach(fp, name);
+    return true;
+#else
+    return file.Open(name, "wb");
+#endif
+}
+
+// Writes the lines over the existing file's content, as a plain open for
+// writing does, so that the file keeps its owner, group, rights and links.
+// A write that fails part of the way leaves the file cut short.
+bool WriteInPlace(const wxString& name, const std::string lines[PresetLineCount])
+{
+    wxFFile file;
+    if ( !OpenExistingForWriting(name, file) )
+        return false;
+    const bool written = WriteLines(file, lines);
+    return file.Close() && written;
 }
 
 } // anonymous namespace
@@ -162,36 +358,31 @@ bool LoadPreset(std::int32_t n)
     if ( n < 0 )
         return false;
 
-    // A missing file is an empty preset, not an error to report: keep the
-    // toolkit from logging the failed open or a read error.
-    wxLogNull noLog;
-    const wxString name = PresetFileName(n);
-
-    // Opening a directory for reading succeeds on POSIX, so a directory that
-    // bears the file's name is turned away first, as Windows does.
-    wxFFile file;
-    const bool opened = !wxDirExists(name) && file.Open(name, "rb");
+    char name[PresetFileNameSize];
+    const int fd = OpenForReading(PresetFileNameBytes(n, name));
 
     for ( wxString* command : s_commands )
         command->clear();
     CurrentPresetNumber = n;
-    if ( !opened )
+    if ( fd == -1 )
     {
         PresetSaved = true;
         return false;
     }
 
-    // A read error ends the data just as the end of the file does.
+    // A read that fills less than the chunk has reached the end of the file,
+    // so no further read is made to learn that; a read error ends the data
+    // just as the end of the file does.
     PresetLineReader reader;
     char chunk[ReadChunkSize];
     while ( !reader.IsDone() )
     {
-        const std::size_t got = file.Read(chunk, sizeof chunk);
+        const std::size_t got = ReadBytes(fd, chunk, sizeof chunk);
         reader.Feed(chunk, got);
         if ( got < sizeof chunk )
             reader.Finish();
     }
-    file.Close();
+    CloseFile(fd);
 
     const std::vector<std::string>& lines = reader.GetLines();
     for ( std::size_t k = 0; k < lines.size(); ++k )
@@ -230,7 +421,18 @@ bool SavePreset(std::int32_t n)
     const wxString name = PresetFileName(n);
     if ( wxDirExists(name) || (wxFileExists(name) && !wxIsWritable(name)) )
         return false;
-    if ( !ReplaceFileWith(name, lines) )
+
+    // The file is replaced whole where that changes nothing but its content.
+    // Where the folder does not allow the replace, or it would change what
+    // the file is (its owner, group or hard links), the existing file is
+    // written in place instead; a new file is only ever made by the replace.
+    wxString target;
+    const ReplaceOutcome outcome = FileToReplace(name, target) ? ReplaceFileWith(target, lines)
+                                                               : ReplaceOutcome::Refused;
+    const bool saved = outcome == ReplaceOutcome::Replaced ||
+                       (outcome == ReplaceOutcome::Refused && wxFileExists(name) &&
+                        WriteInPlace(name, lines));
+    if ( !saved )
         return false;
 
     CurrentPresetNumber = n;

@@ -34,9 +34,14 @@ bool LoadPreset(std::int32_t n);
 
 /// Writes the six commands to preset n's file, six lines ended by CR LF,
 /// unless PresetSaved is set or all six are empty (then it only sets
-/// PresetSaved). The new file replaces the old one only once it is complete.
-/// False when the file could not be written (nothing on disk or in the
-/// variables changes) or n is negative.
+/// PresetSaved). A symbolic link stays a link and its target gets the
+/// commands. The new file replaces the old one only once it is complete,
+/// where replacing changes nothing but the content; where the folder does
+/// not allow that, or the file has other hard links or another owner or
+/// group, the existing file is written in place. False when the file could
+/// not be written (nothing in the variables changes, nor on disk, except
+/// that a write in place that fails part of the way leaves the file cut
+/// short) or n is negative.
 bool SavePreset(std::int32_t n);
 
 #endif // VARNOK_PRESETS_PRESET_STORE_H

@@ -9,4 +9,6 @@ cd "$here/../build"
 # Always a private Xvfb display: the window tests type real keys and use the clipboard,
 # so they must neither see nor disturb a desktop the user is working on.
 # Serial on purpose: the tests of one display share its clipboard and keyboard focus.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure "$@"
+# -noreset: without it the server resets whenever a test process closes its last
+# connection, and the next test, connecting during that reset, cannot start the toolkit.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure "$@"

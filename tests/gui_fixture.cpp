@@ -10,6 +10,8 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,11 @@
 #include <sstream>
 
 #ifdef __UNIX__
+    #include <errno.h>
+    #include <grp.h>
+    #include <stdlib.h>
+    #include <string.h>
+    #include <sys/wait.h>
     #include <unistd.h>
 #endif
 
@@ -36,6 +43,39 @@ void GiveBackRights(const std::filesystem::path& dir)
             GiveBackRights(it->path());
     }
 }
+
+#ifdef __UNIX__
+// Ends the report of RunUnprivileged()'s child, so that the parent can tell
+// a child that finished from one that died on the way.
+const char ReportEnd[] = "end of report";
+
+// Runs body in this process, already switched to the unprivileged user, and
+// answers every test result it gave as NUL-separated fields: file, line and
+// message of each, then ReportEnd.
+std::string RunAndReport(const std::function<void()>& body)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        if ( setgroups(0, nullptr) == 0 && setgid(UnprivilegedId) == 0 &&
+             setuid(UnprivilegedId) == 0 )
+            body();
+        else
+            ADD_FAILURE() << "cannot switch to user " << UnprivilegedId << ": " << strerror(errno);
+    }
+
+    std::string report;
+    for ( int i = 0; i < results.size(); ++i )
+    {
+        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        report += std::string(result.file_name() ? result.file_name() : "?") + '\0';
+        report += std::to_string(result.line_number()) + '\0';
+        report += std::string(result.skipped() ? "skipped: " : "") + result.message() + '\0';
+    }
+    return report + ReportEnd + '\0';
+}
+#endif // __UNIX__
 
 } // anonymous namespace
 
@@ -130,6 +170,74 @@ wxString BesideTestProgram(const wxString& name)
     return self.GetPathWithSep() + name;
 }
 
+void GiveToUnprivilegedUser(const wxString& path)
+{
+#ifdef __UNIX__
+    if ( RunningAsRoot() )
+    {
+        ASSERT_EQ(chown(path.fn_str(), UnprivilegedId, UnprivilegedId), 0) << path.utf8_string();
+    }
+#else
+    wxUnusedVar(path);
+#endif
+}
+
+void RunUnprivileged(const std::function<void()>& body)
+{
+    if ( !RunningAsRoot() )
+    {
+        body();
+        return;
+    }
+#ifdef __UNIX__
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0) << strerror(errno);
+    const pid_t child = fork();
+    if ( child == 0 )
+    {
+        // _exit(): the child must run none of the parent's clean-up, which
+        // would close the display and flush the parent's buffered output.
+        close(channel[0]);
+        const std::string report = RunAndReport(body);
+        for ( std::size_t done = 0; done < report.size(); )
+        {
+            const ssize_t wrote = write(channel[1], report.data() + done, report.size() - done);
+            if ( wrote < 0 && errno != EINTR )
+                _exit(1);
+            done += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char chunk[4096];
+    for ( ssize_t got; child > 0 && (got = read(channel[0], chunk, sizeof chunk)) != 0; )
+    {
+        if ( got > 0 )
+            report.append(chunk, static_cast<std::size_t>(got));
+        else if ( errno != EINTR )
+            break;
+    }
+    close(channel[0]);
+    ASSERT_GT(child, 0) << "cannot start a child process: " << strerror(errno);
+    while ( waitpid(child, nullptr, 0) < 0 && errno == EINTR )
+        ;
+
+    std::vector<std::string> fields;
+    for ( std::size_t start = 0, end; (end = report.find('\0', start)) != std::string::npos;
+          start = end + 1 )
+        fields.push_back(report.substr(start, end - start));
+    if ( fields.empty() || fields.back() != ReportEnd )
+    {
+        ADD_FAILURE() << "the child running as user " << UnprivilegedId << " ended before it finished";
+        return;
+    }
+    for ( std::size_t i = 0; i + 3 < fields.size(); i += 3 )
+        ADD_FAILURE_AT(fields[i].c_str(), std::atoi(fields[i + 1].c_str()))
+            << "as user " << UnprivilegedId << ": " << fields[i + 2];
+#endif // __UNIX__
+}
+
 void WindowTest::ResetStore()
 {
     CurrentPresetNumber = 0;
@@ -173,14 +281,14 @@ VarnokConfigurationFrm* WindowTest::Frame() const
 
 wxTextCtrl* WindowTest::Text(int id) const
 {
-    wxTextCtrl* text = m_frame ? wxDynamicCast(m_frame->FindWindow(id), wxTextCtrl) : nullptr;
+    wxTextCtrl* text = m_frame ? dynamic_cast<wxTextCtrl*>(m_frame->FindWindow(id)) : nullptr;
     EXPECT_NE(text, nullptr) << "no text field with id " << id;
     return text;
 }
 
 wxButton* WindowTest::Button(int id) const
 {
-    wxButton* button = m_frame ? wxDynamicCast(m_frame->FindWindow(id), wxButton) : nullptr;
+    wxButton* button = m_frame ? dynamic_cast<wxButton*>(m_frame->FindWindow(id)) : nullptr;
     EXPECT_NE(button, nullptr) << "no button with id " << id;
     return button;
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct ShownMessage
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
 {
 public:
+    /// The answer of a user who presses Enter: the box's default button.
+    static constexpr int DefaultButton = wxID_NONE;
+
     explicit ExpectMessage(std::vector<ShownMessage>& seen, int answer = wxID_OK)
         : m_seen(&seen), m_answer(answer)
     {
@@ -70,8 +74,13 @@ public:
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override
     {
-        m_seen->push_back({dlg->GetMessage(), dlg->GetTitle(), dlg->GetMessageDialogStyle()});
-        return m_answer;
+        const long style = dlg->GetMessageDialogStyle();
+        m_seen->push_back({dlg->GetMessage(), dlg->GetTitle(), style});
+        if ( m_answer != DefaultButton )
+            return m_answer;
+        if ( style & wxYES_NO )
+            return style & wxNO_DEFAULT ? wxID_NO : wxID_YES;
+        return style & wxCANCEL_DEFAULT ? wxID_CANCEL : wxID_OK;
     }
 
 private:
@@ -142,6 +151,21 @@ bool RunningAsRoot();
 /// Full path of a file in the test program's own folder (the build folder),
 /// where the program under test and its helpers are built.
 wxString BesideTestProgram(const wxString& name);
+
+/// The user and group ("nobody") that RunUnprivileged() switches to when the
+/// tests run as root.
+constexpr unsigned UnprivilegedId = 65534;
+
+/// Gives a file or folder to UnprivilegedId (owner and group) when the tests
+/// run as root, so that RunUnprivileged()'s body owns it; nothing otherwise.
+void GiveToUnprivilegedUser(const wxString& path);
+
+/// Runs body as a user whom permission bits bind: right here when the tests
+/// do not run as root, otherwise in a child process that has switched to
+/// UnprivilegedId as user and group, with no supplementary groups. The
+/// child's failures are reported as this test's, at their own file and line.
+/// The body must not touch the display, whose connection the child shares.
+void RunUnprivileged(const std::function<void()>& body);
 
 
 /// A fresh window per test, started as the application starts it (shown,

@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -64,7 +67,7 @@ std::map<std::string, std::string> Snapshot(const wxString& dir)
           fs::directory_iterator(fs::path(dir.utf8_string()), error) )
     {
         const std::string name = entry.path().filename().string();
-        entries[name] = entry.is_directory() ? "<dir>" : ReadFileBytes(entry.path().string());
+        entries[name] = entry.is_directory(error) ? "<dir>" : ReadFileBytes(entry.path().string());
     }
     return entries;
 }
@@ -132,11 +135,77 @@ private:
     mode_t m_previous;
 };
 
+#ifdef __UNIX__
+// Every entry below a folder by its path in the folder: what it is, its
+// rights, owner, group and number of links, a link's target (links are not
+// followed) and a file's bytes; so that a save can be shown to change the
+// bytes of a file and nothing else.
+std::map<std::string, std::pair<std::string, std::string>> Describe(const wxString& dir)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::pair<std::string, std::string>> entries;
+    const fs::path root(dir.utf8_string());
+    std::error_code error;
+    for ( fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+          it.increment(error) )
+    {
+        struct stat info;
+        if ( lstat(it->path().c_str(), &info) != 0 )
+        {
+            ADD_FAILURE() << "cannot look at " << it->path();
+            continue;
+        }
+        std::ostringstream what;
+        what << std::oct << info.st_mode << std::dec << " " << info.st_uid << ":" << info.st_gid
+             << " links " << info.st_nlink;
+        if ( S_ISLNK(info.st_mode) )
+            what << " -> " << fs::read_symlink(it->path(), error).string();
+        const std::string bytes = S_ISREG(info.st_mode) ? ReadFileBytes(it->path().string()) : "";
+        entries[it->path().lexically_relative(root).string()] = {what.str(), bytes};
+    }
+    EXPECT_FALSE(error) << error.message();
+    return entries;
+}
+
+
 mode_t PermissionsOf(const char* name)
 {
     struct stat info;
     return stat(name, &info) == 0 ? info.st_mode & 07777 : 0;
 }
+#endif // __UNIX__
+
+#ifdef __UNIX__
+// A preset file as it was before a save of SaveScene, and as the save writes it.
+const char OldPresetBytes[] = "old\r\n\r\n\r\n\r\n\r\n\r\n";
+const char NewPresetBytes[] = "new\r\n\r\n\r\n\r\n\r\n6\r\n";
+
+// A file holding the old preset that the unprivileged user owns.
+void MakeSaversFile(const char* name)
+{
+    WriteFileBytes(name, OldPresetBytes);
+    GiveToUnprivilegedUser(name);
+}
+
+// A file holding the old preset with the given owner, group and rights.
+void MakeFileOf(const char* name, uid_t owner, gid_t group, mode_t mode)
+{
+    WriteFileBytes(name, OldPresetBytes);
+    ASSERT_EQ(chown(name, owner, group), 0) << name;
+    ASSERT_EQ(chmod(name, mode), 0) << name;
+}
+
+// Owner and group of the files of a user other than the one who saves.
+constexpr unsigned OtherId = UnprivilegedId - 1;
+
+// A folder set up by prepare(), in which the unprivileged user saves preset 4.
+struct SaveScene
+{
+    const char* what;
+    std::function<void()> prepare;
+    std::vector<std::string> written;  // the entries that get the new bytes
+};
+#endif // __UNIX__
 
 // Each test runs in a fresh temporary current directory with the store's
 // variables as at process start, and checks that the store logged nothing.
@@ -149,14 +218,58 @@ protected:
         PresetSaved = false;
         SetCommands({});
         m_previousLog = wxLog::SetActiveTarget(&m_log);
+        GiveToUnprivilegedUser(m_dir.Path());
     }
 
     void TearDown() override
     {
+        ExpectNothingLogged();
         wxLog::SetActiveTarget(m_previousLog);
+    }
+
+    void ExpectNothingLogged()
+    {
         for ( const RecordingLog::Record& record : m_log.Records() )
             ADD_FAILURE() << "the store logged: " << record.text.utf8_string();
+        m_log.Clear();
     }
+
+    // Runs body as a user whom permission bits bind (see RunUnprivileged()),
+    // who owns the fixture's folder; the store must log nothing there either.
+    void AsUnprivilegedUser(const std::function<void()>& body)
+    {
+        RunUnprivileged([&] {
+            body();
+            ExpectNothingLogged();
+        });
+    }
+
+#ifdef __UNIX__
+    // Each scene runs in a fresh current folder that the unprivileged user owns:
+    // prepare() sets it up as the tests' own user, the save runs as the
+    // unprivileged user and must succeed, and afterwards the entries named by
+    // the scene hold the new bytes and nothing else in the folder has changed,
+    // no entry's owner, group, rights or links, and no file has been added.
+    void ExpectSaveChangesOnlyTheContent(const SaveScene& scene)
+    {
+        SCOPED_TRACE(scene.what);
+        ScopedTempCwd folder;
+        GiveToUnprivilegedUser(folder.Path());
+        scene.prepare();
+        auto expected = Describe(folder.Path());
+        for ( const std::string& name : scene.written )
+            expected[name].second = NewPresetBytes;
+
+        AsUnprivilegedUser([] {
+            SetCommands({"new", "", "", "", "", "6"});
+            PresetSaved = false;
+            CurrentPresetNumber = 1;
+            EXPECT_TRUE(SavePreset(4));
+            EXPECT_EQ(CurrentPresetNumber, 4);
+        });
+        EXPECT_EQ(Describe(folder.Path()), expected);
+    }
+#endif // __UNIX__
 
     // Types a preset and saves it as preset n after prepare() has set the
     // scene; the save must answer false and leave the variables and the
@@ -308,32 +421,34 @@ TEST_F(PresetStoreTest, LoadOfMissingOrUnopenableFileGivesAnEmptyPreset)
     const struct
     {
         const char* what;
-        bool needsNonRoot;
         std::function<void()> prepare;
     } cases[] = {
-        {"no file", false, [] {}},
-        {"a directory bears the name", false, [] { ASSERT_TRUE(std::filesystem::create_directory("commands5.ini")); }},
-        {"unreadable file", true, [] {
+        {"no file", [] {}},
+        {"a directory bears the name", [] { ASSERT_TRUE(std::filesystem::create_directory("commands5.ini")); }},
+#ifdef __UNIX__
+        // Windows has no right that stops only reading.
+        {"unreadable file", [] {
              WriteFileBytes("commands5.ini", "secret\r\n");
              ASSERT_EQ(chmod("commands5.ini", 0200), 0);
          }},
+#endif
     };
-    for ( const auto& c : cases )
-    {
-        if ( c.needsNonRoot && RunningAsRoot() )
-            continue;
-        SCOPED_TRACE(c.what);
-        c.prepare();
-        SetCommands({"old", "old", "old", "old", "old", "old"});
-        PresetSaved = false;
-        CurrentPresetNumber = 1;
+    AsUnprivilegedUser([&cases] {
+        for ( const auto& c : cases )
+        {
+            SCOPED_TRACE(c.what);
+            c.prepare();
+            SetCommands({"old", "old", "old", "old", "old", "old"});
+            PresetSaved = false;
+            CurrentPresetNumber = 1;
 
-        EXPECT_FALSE(LoadPreset(5));
-        EXPECT_EQ(StoredCommands(), Commands{});
-        EXPECT_TRUE(PresetSaved);
-        EXPECT_EQ(CurrentPresetNumber, 5);
-        std::filesystem::remove_all("commands5.ini");
-    }
+            EXPECT_FALSE(LoadPreset(5));
+            EXPECT_EQ(StoredCommands(), Commands{});
+            EXPECT_TRUE(PresetSaved);
+            EXPECT_EQ(CurrentPresetNumber, 5);
+            std::filesystem::remove_all("commands5.ini");
+        }
+    });
 }
 
 TEST_F(PresetStoreTest, SaveWritesNothingWhileSavedOrAllEmpty)
@@ -385,6 +500,19 @@ TEST_F(PresetStoreTest, SaveThatCannotCreateTheFileChangesNothing)
     ExpectSaveRefused("a directory bears the name", 4, [] {
         ASSERT_TRUE(std::filesystem::create_directory("commands4.ini"));
     });
+#ifdef __UNIX__
+    // Symbolic links need a privilege on Windows, and there a process's
+    // current directory cannot be removed.
+    ExpectSaveRefused("a symbolic link to a directory", 5, [] {
+        ASSERT_EQ(symlink("commands4.ini", "commands5.ini"), 0);
+    });
+    ExpectSaveRefused("a symbolic link into a missing folder", 6, [] {
+        ASSERT_EQ(symlink("missing/real.ini", "commands6.ini"), 0);
+    });
+    ExpectSaveRefused("symbolic links in a loop", 7, [] {
+        ASSERT_EQ(symlink("loop.ini", "commands7.ini"), 0);
+        ASSERT_EQ(symlink("commands7.ini", "loop.ini"), 0);
+    });
 
     const wxString gone = m_dir.Path() + "/gone";
     ExpectSaveRefused("the current directory was removed", 4, [&gone] {
@@ -393,21 +521,32 @@ TEST_F(PresetStoreTest, SaveThatCannotCreateTheFileChangesNothing)
         ASSERT_TRUE(std::filesystem::remove(gone.utf8_string()));
     });
     ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+#endif
 }
 
 TEST_F(PresetStoreTest, SaveIntoReadOnlyPlacesChangesNothing)
 {
-    if ( RunningAsRoot() )
-        GTEST_SKIP() << "permission bits stop no write for root";
+    AsUnprivilegedUser([this] {
+        ExpectSaveRefused("read-only preset file", 4, [] {
+            WriteFileBytes("commands4.ini", "old\r\n\r\n\r\n\r\n\r\n\r\n");
+            ASSERT_EQ(chmod("commands4.ini", 0444), 0);
+        });
+        // On Windows the read-only attribute of a folder stops no new file,
+        // and symbolic links need a privilege.
+#ifdef __UNIX__
+        ExpectSaveRefused("symbolic link to a read-only file", 4, [] {
+            ASSERT_EQ(rename("commands4.ini", "real.ini"), 0);
+            ASSERT_EQ(symlink("real.ini", "commands4.ini"), 0);
+        });
+        ASSERT_TRUE(std::filesystem::remove("commands4.ini"));
+        ASSERT_TRUE(std::filesystem::remove("real.ini"));
 
-    ExpectSaveRefused("read-only preset file", 4, [] {
-        WriteFileBytes("commands4.ini", "old\r\n\r\n\r\n\r\n\r\n\r\n");
-        ASSERT_EQ(chmod("commands4.ini", 0444), 0);
+        ExpectSaveRefused("new file in a read-only directory", 4, [] { ASSERT_EQ(chmod(".", 0555), 0); });
+        ASSERT_EQ(chmod(".", 0700), 0);
+#else
+        ASSERT_EQ(chmod("commands4.ini", 0666), 0);
+#endif
     });
-    ASSERT_TRUE(std::filesystem::remove("commands4.ini"));
-
-    ExpectSaveRefused("read-only directory", 4, [] { ASSERT_EQ(chmod(".", 0555), 0); });
-    ASSERT_EQ(chmod(".", 0700), 0);
 }
 
 TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
@@ -499,6 +638,9 @@ TEST_F(PresetStoreTest, TextWithoutAByteFormIsRefused)
 
 TEST_F(PresetStoreTest, SavedFileIsAnOrdinaryFile)
 {
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows files have no permission bits and no umask";
+#else
     SetCommands({"a", "", "", "", "", ""});
     {
         ScopedUmask mask(022);
@@ -518,6 +660,86 @@ TEST_F(PresetStoreTest, SavedFileIsAnOrdinaryFile)
     PresetSaved = false;
     ASSERT_TRUE(SavePreset(1));
     EXPECT_EQ(PermissionsOf("commands1.ini"), 0604u);
+#endif
+}
+
+TEST_F(PresetStoreTest, SaveThroughLinksAndIntoLockedFoldersWritesOnlyTheContent)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "symbolic and hard links, and folder rights, are the POSIX layer's";
+#else
+    const SaveScene scenes[] = {
+        {"symbolic link", [] {
+             MakeSaversFile("real.ini");
+             ASSERT_EQ(symlink("real.ini", "commands4.ini"), 0);
+         }, {"real.ini"}},
+        // The second link counts from its own folder, not the current one.
+        {"chain of relative links through a folder", [] {
+             ASSERT_TRUE(std::filesystem::create_directory("sub"));
+             MakeSaversFile("real.ini");
+             ASSERT_EQ(symlink("../real.ini", "sub/hop.ini"), 0);
+             ASSERT_EQ(symlink("sub/hop.ini", "commands4.ini"), 0);
+         }, {"real.ini"}},
+        {"second hard link", [] {
+             MakeSaversFile("commands4.ini");
+             ASSERT_EQ(link("commands4.ini", "other.ini"), 0);
+         }, {"commands4.ini", "other.ini"}},
+        {"writable file in a folder that is not writable", [] {
+             MakeSaversFile("commands4.ini");
+             ASSERT_EQ(chmod(".", 0555), 0);
+         }, {"commands4.ini"}},
+    };
+    for ( const SaveScene& scene : scenes )
+        ExpectSaveChangesOnlyTheContent(scene);
+#endif
+}
+
+TEST_F(PresetStoreTest, SaveKeepsTheOwnerAndGroupOfTheFile)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows files have no POSIX owner and group";
+#else
+    if ( !RunningAsRoot() )
+        GTEST_SKIP() << "only root can give files to other users";
+
+    const SaveScene scenes[] = {
+        {"another user's file that all may write", [] {
+             MakeFileOf("commands4.ini", OtherId, OtherId, 0666);
+         }, {"commands4.ini"}},
+        {"another user's file shared through the saver's group", [] {
+             MakeFileOf("commands4.ini", OtherId, UnprivilegedId, 0664);
+         }, {"commands4.ini"}},
+        {"the saver's file in another group", [] {
+             MakeFileOf("commands4.ini", UnprivilegedId, OtherId, 0644);
+         }, {"commands4.ini"}},
+        {"another user's file in a sticky folder of root's", [] {
+             ASSERT_EQ(chown(".", 0, 0), 0);
+             ASSERT_EQ(chmod(".", 01777), 0);
+             MakeFileOf("commands4.ini", OtherId, OtherId, 0666);
+         }, {"commands4.ini"}},
+    };
+    for ( const SaveScene& scene : scenes )
+        ExpectSaveChangesOnlyTheContent(scene);
+#endif
+}
+
+TEST_F(PresetStoreTest, SaveThroughALinkToNoFileCreatesItsTarget)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+    // As opening the link for writing would: the link stays, and the file it
+    // names is made as any new preset file is.
+    ASSERT_EQ(symlink("made.ini", "commands4.ini"), 0);
+    SetCommands({"new", "", "", "", "", "6"});
+    {
+        ScopedUmask mask(022);
+        ASSERT_TRUE(SavePreset(4));
+    }
+    EXPECT_EQ(std::filesystem::read_symlink("commands4.ini"), "made.ini");
+    EXPECT_EQ(ReadFileBytes("made.ini"), NewPresetBytes);
+    EXPECT_EQ(PermissionsOf("made.ini"), 0644u);
+#endif
 }
 
 } // anonymous namespace

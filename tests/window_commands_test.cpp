@@ -8,16 +8,23 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/hyperlink.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,10 +40,11 @@ const int CommandIds[] = {Frm::ID_COMMAND1, Frm::ID_COMMAND2, Frm::ID_COMMAND3,
 const int BrowseIds[] = {Frm::ID_BROWSE1, Frm::ID_BROWSE2, Frm::ID_BROWSE3,
                          Frm::ID_BROWSE4, Frm::ID_BROWSE5, Frm::ID_BROWSE6};
 
-// The line that starts pulsor.exe of the current directory with a text.
-wxString ExpectedLine(const wxString& presetText)
+// The line that starts pulsor.exe of a directory, the current one unless
+// another is given, with a text.
+wxString ExpectedLine(const wxString& presetText, const wxString& dir = wxGetCwd())
 {
-    return "\"" + wxGetCwd() + wxFILE_SEP_PATH + "pulsor.exe\" " + presetText;
+    return "\"" + dir + wxFILE_SEP_PATH + "pulsor.exe\" " + presetText;
 }
 
 // The clipboard's plain text; fails the test when there is none to read.
@@ -63,6 +71,49 @@ void PutOnClipboard(const wxString& text)
     wxTheClipboard->SetData(new wxTextDataObject(text));
     wxTheClipboard->Close();
 }
+
+#ifndef __WINDOWS__
+// The state letters of this process's children that the system still lists:
+// 'Z' for one that has ended but has not been waited for.
+std::vector<char> ChildStates()
+{
+    namespace fs = std::filesystem;
+    std::vector<char> states;
+    std::error_code error;
+    for ( fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error) )
+    {
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        if ( !std::getline(stat, line) )
+            continue;
+        // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
+        const size_t close = line.rfind(')');
+        char state = 0;
+        long parent = 0;
+        if ( close != std::string::npos &&
+             std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 &&
+             parent == getpid() )
+            states.push_back(state);
+    }
+    return states;
+}
+
+// Waits a bounded while for every child of this process to have ended and
+// been waited for; answers the states of the children that remain.
+std::vector<char> WaitForNoChildren()
+{
+    std::vector<char> states;
+    for ( int round = 0; round < 200; ++round )
+    {
+        states = ChildStates();
+        if ( states.empty() )
+            break;
+        wxYield();
+        wxMilliSleep(50);
+    }
+    return states;
+}
+#endif // !__WINDOWS__
 
 // What one file dialog was asked to show.
 struct FileDialogSeen
@@ -115,6 +166,45 @@ private:
     wxString m_path;
 };
 
+// The records that started stand-ins have left in the current directory, sorted.
+std::vector<std::string> Records()
+{
+    std::vector<std::string> records;
+    // "." rather than the path: the toolkit cannot read every path.
+    for ( const wxString& name : DirectoryEntries(".") )
+        if ( name.StartsWith("record.") )
+            records.push_back(ReadFileBytes(name));
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+// Expects one message box and answers OK; while it is shown, looks whether a
+// started stand-in leaves its record within a while.
+class ExpectMessageWatchingStarts
+    : public wxExpectModalBase<wxMessageDialog, ExpectMessageWatchingStarts>
+{
+public:
+    ExpectMessageWatchingStarts(wxString& message, size_t& recordsWhileShown)
+        : m_message(&message), m_records(&recordsWhileShown)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *m_message = dlg->GetMessage();
+        // A program started already would have written its record by now.
+        for ( int round = 0; round < 20 && Records().empty(); ++round )
+            wxMilliSleep(50);
+        *m_records = Records().size();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_message;
+    size_t* m_records;
+};
+
 class CommandsTest : public WindowTest
 {
 protected:
@@ -142,16 +232,12 @@ protected:
         std::vector<std::string> records;
         for ( int round = 0; round < 200; ++round )
         {
-            records.clear();
-            for ( const wxString& name : DirectoryEntries(wxGetCwd()) )
-                if ( name.StartsWith("record.") )
-                    records.push_back(ReadFileBytes(name));
+            records = Records();
             if ( records.size() >= count )
                 break;
             Pump();
             wxMilliSleep(50);
         }
-        std::sort(records.begin(), records.end());
         EXPECT_EQ(records.size(), count) << "not every started process left its record";
         return records;
     }
@@ -174,6 +260,26 @@ protected:
         wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         WriteFileBytes(path, "");
         return path;
+    }
+
+    // Makes and enters nested directories below the current one until the
+    // current directory's path is the given number of bytes long; answers
+    // that path. The directories are entered one at a time, as the system
+    // accepts no longer path in one call.
+    static wxString EnterDeepDirectory(size_t length)
+    {
+        std::string path = wxGetCwd().ToStdString();
+        while ( path.length() + 1 < length )
+        {
+            const std::string name(std::min<size_t>(200, length - path.length() - 1), 'd');
+            if ( (!wxMkdir(name, 0700) && !wxDirExists(name)) || !wxSetWorkingDirectory(name) )
+            {
+                ADD_FAILURE() << "cannot enter a directory at " << path.length() << " bytes";
+                break;
+            }
+            path += "/" + name;
+        }
+        return wxString(path);
     }
 };
 
@@ -238,9 +344,11 @@ TEST_F(CommandsTest, CloseAfterAFailedStoreAsksBeforeLosingEdits)
     ASSERT_TRUE(wxMkdir("commands1.ini"));
     Text(Frm::ID_COMMAND2)->SetValue("unsaved");
 
+    // Enter twice: the store's message, then the question's default button.
     std::vector<ShownMessage> seen;
     bool closed = true;
-    wxTEST_DIALOG(closed = Frame()->Close(), ExpectMessage(seen), ExpectMessage(seen, wxID_NO));
+    wxTEST_DIALOG(closed = Frame()->Close(), ExpectMessage(seen, ExpectMessage::DefaultButton),
+                  ExpectMessage(seen, ExpectMessage::DefaultButton));
     Pump();
 
     ASSERT_EQ(seen.size(), 2u);
@@ -249,8 +357,9 @@ TEST_F(CommandsTest, CloseAfterAFailedStoreAsksBeforeLosingEdits)
     EXPECT_EQ(seen[1].caption, "Varnok Configuration");
     EXPECT_EQ(seen[1].style & (wxOK | wxYES_NO | wxCANCEL), wxYES_NO);
     EXPECT_EQ(seen[1].style & wxICON_MASK, wxICON_QUESTION);
+    EXPECT_EQ(seen[1].style & (wxYES_DEFAULT | wxNO_DEFAULT), wxNO_DEFAULT);
 
-    // No: the window and its edit stay, still unsaved.
+    // The default, No: the window and its edit stay, still unsaved.
     EXPECT_FALSE(closed);
     ASSERT_TRUE(Frame());
     EXPECT_EQ(Text(Frm::ID_COMMAND2)->GetValue(), "unsaved");
@@ -381,29 +490,45 @@ TEST_F(CommandsTest, TestSplitsTheNumberTextAsAWindowsProgramWould)
     }
 }
 
-TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsTheToolkitsError)
+TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsOneErrorAndRunsNoShell)
 {
-    enum class Obstacle { Missing, NotExecutable, Directory };
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows starts no shell for a file that is no program";
+#else
+    enum class Obstacle { Missing, Directory, File };
     struct Case
     {
-        Obstacle obstacle;
         const char* command;
+        Obstacle obstacle;
+        const char* content;
+        mode_t mode;
         int error;
     };
-    const Case cases[] = {{Obstacle::Missing, "missing", ENOENT},
-                          {Obstacle::NotExecutable, "not executable", EACCES},
-                          {Obstacle::Directory, "a directory", EACCES}};
+    // Each file holds a line that creates a file if a shell runs it.
+    const Case cases[] = {
+        {"missing", Obstacle::Missing, "", 0, ENOENT},
+        {"a directory", Obstacle::Directory, "", 0755, EACCES},
+        {"not executable", Obstacle::File, "#!/bin/sh\n: > shell-ran\n", 0644, EACCES},
+        {"plain text", Obstacle::File, ": > shell-ran\n", 0755, ENOEXEC},
+        {"missing interpreter", Obstacle::File, "#!/nonexistent/sh\n: > shell-ran\n", 0755, ENOENT},
+    };
+    // Each case in a directory of its own, so that nothing needs removing
+    // while a shell might still read it.
+    std::vector<wxString> dirs;
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.command);
-        if ( c.obstacle == Obstacle::NotExecutable )
+        dirs.push_back(m_dir.Path() + "/" + c.command);
+        ASSERT_TRUE(wxMkdir(dirs.back()));
+        ASSERT_TRUE(wxSetWorkingDirectory(dirs.back()));
+        if ( c.obstacle == Obstacle::Directory )
         {
-            WriteStandIn();
-            ASSERT_EQ(chmod("pulsor.exe", 0644), 0);
+            ASSERT_TRUE(wxMkdir("pulsor.exe", c.mode));
         }
-        else if ( c.obstacle == Obstacle::Directory )
+        else if ( c.obstacle == Obstacle::File )
         {
-            ASSERT_TRUE(wxMkdir("pulsor.exe"));
+            WriteFileBytes("pulsor.exe", c.content);
+            ASSERT_EQ(chmod("pulsor.exe", c.mode), 0);
         }
         m_log->Clear();
         Text(Frm::ID_COMMAND1)->SetValue(c.command);
@@ -415,22 +540,123 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsTheToolkitsError)
         EXPECT_EQ(m_log->Errors(), std::vector<wxString>{expected});
         // The store came first all the same.
         EXPECT_EQ(ReadFileBytes("commands1.ini"), std::string(c.command) + "\r\n\r\n\r\n\r\n\r\n\r\n");
-
-        if ( c.obstacle == Obstacle::Directory )
-        {
-            ASSERT_TRUE(wxRmdir("pulsor.exe"));
-        }
-        else if ( c.obstacle == Obstacle::NotExecutable )
-        {
-            ASSERT_TRUE(wxRemoveFile("pulsor.exe"));
-        }
+        ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
     }
+
+    // Once whatever was started has ended, no shell has run a line of a file.
+    EXPECT_EQ(WaitForNoChildren(), std::vector<char>());
+    for ( const wxString& dir : dirs )
+        EXPECT_FALSE(wxFileExists(dir + "/shell-ran")) << dir;
+#endif
+}
+
+TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryNamedWithBytesThatAreNoUtf8)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows names files with UTF-16 text, not with bytes";
+#else
+    const char* const name = "odd \xff\xfe name \xc3";
+    ASSERT_EQ(mkdir(name, 0700), 0);
+    ASSERT_EQ(chdir(name), 0);
+    WriteStandIn();
+    Text(Frm::ID_COMMAND1)->SetValue("x");
+
+    Click(Frm::ID_TEST);
+
+    const std::vector<std::string> records = WaitForRecords(1);
+    ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_TRUE(m_log->Errors().empty());
+#endif
+}
+
+// A process started by the toolkit itself, whose end it reports here.
+class ToolkitProcess : public wxProcess
+{
+public:
+    bool ended = false;
+    int status = -1;
+
+    void OnTerminate(int WXUNUSED(pid), int exitStatus) override
+    {
+        ended = true;
+        status = exitStatus;
+    }
+};
+
+TEST_F(CommandsTest, StartedProgramsLeaveNoZombieAndTheToolkitStillWatchesItsOwn)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "a Windows process leaves no zombie to reap";
+#else
+    // A process of the toolkit's own runs across the starts, until "go" appears.
+    auto* toolkitProcess = new ToolkitProcess;
+    ASSERT_GT(wxExecute("/bin/sh -c 'while [ ! -e go ]; do sleep 0.05; done; exit 3'",
+                        wxEXEC_ASYNC, toolkitProcess), 0);
+    WriteStandIn();
+    for ( int press = 0; press < 3; ++press )
+        Click(Frm::ID_TEST);
+    ASSERT_EQ(WaitForRecords(3).size(), 3u);
+
+    WriteFileBytes("go", "");
+    EXPECT_EQ(WaitForNoChildren(), std::vector<char>()) << "'Z' is a zombie";
+    for ( int round = 0; round < 200 && !toolkitProcess->ended; ++round )
+    {
+        Pump();
+        wxMilliSleep(50);
+    }
+    EXPECT_TRUE(toolkitProcess->ended) << "the toolkit lost its own process";
+    EXPECT_EQ(toolkitProcess->status, 3);
+    EXPECT_TRUE(m_log->Errors().empty());
+    // Should the toolkit still hold the process object, it must stay alive.
+    if ( toolkitProcess->ended )
+        delete toolkitProcess;
+#endif
+}
+
+TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows keeps a current directory within 259 characters";
+#else
+    // Past the toolkit's own limit of 1,023 bytes, and near the system's 4,095.
+    for ( const size_t length : {1100u, 4000u} )
+    {
+        SCOPED_TRACE(length);
+        const wxString dir = EnterDeepDirectory(length);
+        ASSERT_EQ(dir.length(), length);
+        WriteStandIn();
+        Text(Frm::ID_COMMAND1)->SetValue("x");
+        m_log->Clear();
+
+        Click(Frm::ID_TEST);
+
+        EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), ExpectedLine("1", dir));
+        const std::vector<std::string> records = WaitForRecords(1);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+
+        // A window built here points its help link at this directory.
+        std::unique_ptr<Frm> other(new Frm(nullptr));
+        auto* help = dynamic_cast<wxHyperlinkCtrl*>(other->FindWindow(Frm::ID_WEBSITE));
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->GetURL(), dir + "/readme.html");
+        other.reset();
+
+        EXPECT_TRUE(m_log->Errors().empty());
+        ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+    }
+#endif
 }
 
 // A removed current directory reads as empty text: the line would name the
 // root's pulsor.exe, which must not be started in place of the missing one.
 TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
 {
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows does not let a process's current directory be removed";
+#else
     Text(Frm::ID_COMMAND1)->SetValue("x");
     ASSERT_TRUE(wxMkdir("gone"));
     ASSERT_TRUE(wxSetWorkingDirectory("gone"));
@@ -443,11 +669,30 @@ TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "Error Saving profile ..! Could not create data file ");
     const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
-    // The toolkit also says, for each look at the directory, that it failed.
-    const std::vector<wxString> errors = m_log->Errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.back(), "Execution of command '" + line + "' failed" +
-        wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT)));
+    EXPECT_EQ(line, "\"/pulsor.exe\" 1");
+    EXPECT_EQ(m_log->Errors(), std::vector<wxString>{"Execution of command '" + line + "' failed" +
+        wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT))});
+#endif
+}
+
+// A store that fails shows its message, and only once it has been dismissed
+// does the program start, all the same.
+TEST_F(CommandsTest, TestStartsOnlyAfterTheStoresMessage)
+{
+    WriteStandIn();
+    ASSERT_TRUE(wxMkdir("commands1.ini"));
+    Text(Frm::ID_COMMAND1)->SetValue("x");
+
+    wxString message;
+    size_t recordsWhileShown = 99;
+    wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessageWatchingStarts(message, recordsWhileShown));
+
+    EXPECT_EQ(message, CreateMessage);
+    EXPECT_EQ(recordsWhileShown, 0u);
+    EXPECT_FALSE(PresetSaved);
+    const std::vector<std::string> records = WaitForRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "args:<1>\n");
 }
 
 TEST_F(CommandsTest, TwoTestsStartTwoProcesses)

@@ -6,7 +6,6 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
@@ -18,6 +17,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+
+#ifdef __WINDOWS__
+    #include <wx/dcmemory.h>
+    #include <wx/dcscreen.h>
+#else
+    #include <X11/Xlib.h>
+    #include <X11/Xutil.h>
+#endif
 
 namespace
 {
@@ -32,6 +39,25 @@ const long ButtonStyle = wxBU_EXACTFIT;
 const long ButtonStyle = 0;
 #endif
 const long LinkStyle = wxNO_BORDER | wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT;
+
+// Where "-", the preset-number field and "+" stand. GTK's theme pads a text
+// field so far that the field takes room from the two buttons beside it, to
+// show a five-digit number whole; each centre stays in its place.
+struct Place
+{
+    int x, y, width, height;
+};
+#ifdef __WXGTK3__
+const Place DecPlace = {97, 20, 22, 22};
+const Place NumberPlace = {120, 20, 40, 19};
+const Place IncPlace = {161, 20, 22, 22};
+const bool NumberFieldShowsFiveDigits = true;
+#else
+const Place DecPlace = {97, 20, 30, 22};
+const Place NumberPlace = {129, 20, 29, 19};
+const Place IncPlace = {161, 20, 31, 22};
+const bool NumberFieldShowsFiveDigits = false;
+#endif
 
 enum class Kind
 {
@@ -85,9 +111,10 @@ const ControlRow Controls[] = {
     {Kind::Button, Frm::ID_BROWSE1, "Browse1", "Browse", 417, 75, 75, 25, nullptr},
     {Kind::Label, Frm::ID_WXSTATICTEXT1, "WxStaticText1", "#1 Push :", 8, 80, -1, -1, nullptr},
     {Kind::Text, Frm::ID_COMMAND1, "command1", "", 66, 77, 342, 19, nullptr},
-    {Kind::Button, Frm::ID_DEC, "dec", "-", 97, 20, 30, 22, nullptr},
-    {Kind::Button, Frm::ID_INC, "inc", "+", 161, 20, 31, 22, nullptr},
-    {Kind::Text, Frm::ID_PRESETNUM, "Presetnum", "1", 129, 20, 29, 19, nullptr},
+    {Kind::Button, Frm::ID_DEC, "dec", "-", DecPlace.x, DecPlace.y, DecPlace.width, DecPlace.height, nullptr},
+    {Kind::Button, Frm::ID_INC, "inc", "+", IncPlace.x, IncPlace.y, IncPlace.width, IncPlace.height, nullptr},
+    {Kind::Text, Frm::ID_PRESETNUM, "Presetnum", "1",
+     NumberPlace.x, NumberPlace.y, NumberPlace.width, NumberPlace.height, nullptr},
 };
 
 const wxClassInfo* ClassOf(Kind kind)
@@ -146,23 +173,123 @@ bool RowsOverlap(const wxRect& a, const wxRect& b)
     return a.GetTop() <= b.GetBottom() && b.GetTop() <= a.GetBottom();
 }
 
-// Pixels in a screen rectangle clearly darker than the light face and the
-// grey border of a button: the ink of its label.
-int DarkPixelsOnScreen(const wxRect& rect)
+#ifndef __WINDOWS__
+struct DisplayCloser
 {
-    wxBitmap shot(rect.GetSize());
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// One colour channel of an X pixel, scaled to 0 to 255.
+int Channel(unsigned long pixel, unsigned long mask)
+{
+    if ( mask == 0 )
+        return 0;
+    while ( (mask & 1) == 0 )
     {
-        wxMemoryDC memory(shot);
+        mask >>= 1;
+        pixel >>= 1;
+    }
+    return static_cast<int>((pixel & mask) * 255 / mask);
+}
+
+#endif // !__WINDOWS__
+
+// What the screen shows in a rectangle. On X it is read from the X server
+// itself: a wxScreenDC of GTK 3 was seen to answer the pixels of an earlier
+// test's window where this test's window had long been drawn. On Windows the
+// screen's device context shows what is drawn.
+wxImage ScreenImage(const wxRect& rect)
+{
+#ifdef __WINDOWS__
+    wxBitmap bitmap(rect.width, rect.height);
+    {
+        wxMemoryDC memory(bitmap);
         wxScreenDC screen;
         memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
-    const wxImage image = shot.ConvertToImage();
+    return bitmap.ConvertToImage();
+#else
+    wxImage image(rect.width, rect.height);
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if ( !display )
+    {
+        ADD_FAILURE() << "cannot open the X display";
+        return image;
+    }
+    XImage* shot = XGetImage(display.get(), DefaultRootWindow(display.get()), rect.x, rect.y,
+                             rect.width, rect.height, AllPlanes, ZPixmap);
+    if ( !shot )
+    {
+        ADD_FAILURE() << "cannot read the screen at " << rect.x << ", " << rect.y;
+        return image;
+    }
+    for ( int y = 0; y < rect.height; ++y )
+    {
+        for ( int x = 0; x < rect.width; ++x )
+        {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            image.SetRGB(x, y, Channel(pixel, shot->red_mask), Channel(pixel, shot->green_mask),
+                         Channel(pixel, shot->blue_mask));
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+#endif
+}
+
+// A pixel clearly darker than the light face and the grey border of a button
+// or a text field: the ink of a text.
+bool IsDark(const wxImage& image, int x, int y)
+{
+    return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 120;
+}
+
+int DarkPixelsOnScreen(const wxRect& rect)
+{
+    const wxImage image = ScreenImage(rect);
     int dark = 0;
     for ( int y = 0; y < image.GetHeight(); ++y )
         for ( int x = 0; x < image.GetWidth(); ++x )
-            if ( image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 120 )
+            if ( IsDark(image, x, y) )
                 ++dark;
     return dark;
+}
+
+// How wide the ink of an image spans, from its first dark column to its
+// last; 0 for an image without ink.
+int InkWidth(const wxImage& image)
+{
+    int first = -1;
+    int last = -1;
+    for ( int x = 0; x < image.GetWidth(); ++x )
+    {
+        for ( int y = 0; y < image.GetHeight(); ++y )
+        {
+            if ( IsDark(image, x, y) )
+            {
+                if ( first < 0 )
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// A text drawn in black on white in a font, with room all round.
+wxImage TextImage(const wxString& text, const wxFont& font)
+{
+    wxBitmap bitmap(200, 50);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, 10, 10);
+    }
+    return bitmap.ConvertToImage();
 }
 
 // Frames built directly, without the start-up that WindowTest performs.
@@ -261,14 +388,17 @@ TEST_F(WindowLayoutTest, EveryTextFitsItsRoom)
     const int clientWidth = Frame()->GetClientSize().x;
     for ( wxWindow* control : children )
     {
-        if ( wxDynamicCast(control, wxTextCtrl) )
+        // IsKindOf, not wxDynamicCast: that macro first converts the pointer
+        // to the target class unchecked, which is undefined for a control
+        // of another class.
+        if ( control->IsKindOf(wxCLASSINFO(wxTextCtrl)) )
             continue;
         SCOPED_TRACE(control->GetName().utf8_string());
 
         const wxRect own = control->GetRect();
         const wxSize text = control->GetTextExtent(control->GetLabel());
         int room = clientWidth - own.x;
-        if ( !wxDynamicCast(control, wxStaticText) )
+        if ( !control->IsKindOf(wxCLASSINFO(wxStaticText)) )
             room = std::min(room, own.width);
         for ( wxWindow* other : children )
         {
@@ -305,6 +435,36 @@ TEST_F(WindowLayoutTest, ButtonLabelsAreDrawn)
         // Even the thin stroke of "-" leaves two such pixels; a hidden label none.
         EXPECT_GE(DarkPixelsOnScreen(button->GetScreenRect()), 2);
     }
+}
+
+// The preset-number field shows the largest number that "+" writes whole: its
+// ink on the screen is as wide as the same text drawn in the field's font. A
+// field too narrow shows only the digits around the caret.
+TEST_F(WindowLayoutTest, NumberFieldShowsFiveDigitsWhole)
+{
+    if ( !NumberFieldShowsFiveDigits )
+        GTEST_SKIP() << "the field keeps the layout's 29 pixels here";
+
+    wxTextCtrl* field = Text(Frm::ID_PRESETNUM);
+    // No text event, so no switch; the focus goes elsewhere, so that neither
+    // the caret nor a selection is drawn in the field.
+    field->ChangeValue("65535");
+    Text(Frm::ID_COMMAND1)->SetFocus();
+
+    const int whole = InkWidth(TextImage("65535", field->GetFont()));
+    ASSERT_GT(whole, 0);
+    int shown = 0;
+    wxStopWatch painting;
+    do
+    {
+        Frame()->Update();
+        Pump();
+        wxMilliSleep(20);
+        shown = InkWidth(ScreenImage(field->GetScreenRect()));
+    } while ( shown < whole && painting.Time() < 5000 );
+
+    // Antialiasing may differ by a pixel at either end.
+    EXPECT_NEAR(shown, whole, 2);
 }
 
 TEST_F(BareFrameTest, FrameIsFixedTitledAndCentredWhateverItWasGiven)

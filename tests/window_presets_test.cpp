@@ -121,18 +121,28 @@ protected:
     // call the store and show operations on it directly.
     void PutNumberText(const wxString& text) { Number()->ChangeValue(text); }
 
-    // Types into the preset-number field with real key presses, over its
-    // whole text when selectAll is set or else at its end, and waits until
-    // the toolkit has handled every key (each raises a text event) and the
-    // field holds the expected text.
-    void TypeIntoNumber(const wxString& keys, bool selectAll, const wxString& expected,
+    // Where typed keys go in the preset-number field: over its whole text,
+    // at its end, or wherever the window left the caret and the selection
+    // (the field keeps the focus it has, as focusing it would select all).
+    enum class Caret
+    {
+        SelectAll,
+        AtEnd,
+        AsLeft
+    };
+
+    // Types into the preset-number field with real key presses, and waits
+    // until the toolkit has handled every key (each raises a text event) and
+    // the field holds the expected text.
+    void TypeIntoNumber(const wxString& keys, Caret caret, const wxString& expected,
                         const wxString& message = wxString())
     {
         wxTextCtrl* field = Number();
-        field->SetFocus();
-        if ( selectAll )
+        if ( caret != Caret::AsLeft )
+            field->SetFocus();
+        if ( caret == Caret::SelectAll )
             field->SelectAll();
-        else
+        else if ( caret == Caret::AtEnd )
             field->SetInsertionPointEnd();
         Pump();
 
@@ -472,17 +482,31 @@ TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
         WriteFileBytes(PresetFile(n), MarkedPreset(n));
     const FileStamp stamp2 = AgeFile(PresetFile(2));
 
-    TypeIntoNumber("2", true, "2");
+    TypeIntoNumber("2", Caret::SelectAll, "2");
     ExpectShown(2, "p2");
-    TypeIntoNumber("5", false, "25");
+    TypeIntoNumber("5", Caret::AtEnd, "25");
     ExpectShown(25, "p25");
     EXPECT_TRUE(StampOf(PresetFile(2)) == stamp2);
 
     Command(5)->SetValue("edit");
-    TypeIntoNumber("x", true, "0", PositiveMessage);
+    TypeIntoNumber("x", Caret::SelectAll, "0", PositiveMessage);
     ExpectShown(0, "");
     EXPECT_EQ(ReadFileBytes(PresetFile(25)), "p25\r\n\r\n\r\n\r\nedit\r\n\r\n");
     EXPECT_FALSE(wxFileExists(PresetFile(0)));
+}
+
+// After a refused number the field's "0" is selected once the message is
+// gone, so the next digit typed replaces it: "-" and then "5" show preset 5,
+// not preset 50.
+TEST_F(PresetsTest, DigitTypedAfterARefusalReplacesTheZero)
+{
+    for ( long n : {5, 50} )
+        WriteFileBytes(PresetFile(n), MarkedPreset(n));
+
+    TypeIntoNumber("-", Caret::SelectAll, "0", PositiveMessage);
+    ExpectShown(0, "");
+    TypeIntoNumber("5", Caret::AsLeft, "5");
+    ExpectShown(5, "p5");
 }
 
 // When the shown preset cannot be stored, "+" and "-" stay where they are:
@@ -543,6 +567,6 @@ TEST_F(PresetsTest, FailedStoreKeepsTheShownPresetOnTyping)
 
     // The same with a real key: the digit typed after "3" is taken back.
     editUnwritable();
-    TypeIntoNumber("4", false, "3", CreateMessage);
+    TypeIntoNumber("4", Caret::AtEnd, "3", CreateMessage);
     expectKept();
 }

@@ -12,6 +12,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK3__
+    #include <gtk/gtk.h>
+#endif
+
 namespace
 {
 
@@ -57,6 +61,55 @@ void WidenToLabel(wxHyperlinkCtrl* link)
         link->SetSize(wxSize(labelWidth, size.y));
 }
 #endif // __WXGTK__
+
+// Where "-", the preset-number field and "+" stand.
+struct PresetNumberRow
+{
+    wxRect dec;
+    wxRect field;
+    wxRect inc;
+};
+
+// The field was drawn 29 pixels wide, for a font in which a few digits fill
+// that. GTK's theme pads a text field by 8 pixels on each side, inside a
+// 1-pixel border, which leaves room for two digits of the 8-point font: at
+// preset 12345 the field would show "12" or "45". There the field's padding
+// is trimmed (see TrimTextPadding) and the field takes room from "-" and "+",
+// whose labels need a few pixels only, so that "65535" fits whole; each
+// control's centre stays within the place the layout gives it.
+PresetNumberRow PresetNumberRowRects()
+{
+#ifdef __WXGTK3__
+    return {wxRect(97, 20, 22, 22), wxRect(120, 20, 40, 19), wxRect(161, 20, 22, 22)};
+#else
+    return {wxRect(97, 20, 30, 22), wxRect(129, 20, 29, 19), wxRect(161, 20, 31, 22)};
+#endif
+}
+
+// Trims the theme's padding at the left and right of a single-line text
+// field to one pixel, on that field only; elsewhere the field keeps the
+// platform's own look.
+void TrimTextPadding(wxTextCtrl* field)
+{
+#ifdef __WXGTK3__
+    // A single-line field is a GtkEntry, drawn by the theme's "entry" rules;
+    // a provider of the application's priority overrides those rules.
+    GtkWidget* entry = static_cast<GtkWidget*>(field->GetHandle());
+    wxCHECK_RET(entry && GTK_IS_ENTRY(entry), "a single-line text field is a GtkEntry");
+
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider,
+                                    "entry { padding-left: 1px; padding-right: 1px; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(entry),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // The style context keeps its own reference.
+    g_object_unref(provider);
+#else
+    wxUnusedVar(field);
+#endif
+}
 
 } // anonymous namespace
 
@@ -217,15 +270,18 @@ void VarnokConfigurationFrm::CreateControls()
     m_command1 = new wxTextCtrl(this, ID_COMMAND1, wxEmptyString, wxPoint(66, 77),
                                 wxSize(342, 19), 0, wxDefaultValidator, wxT("command1"));
 
-    m_dec = new wxButton(this, ID_DEC, wxT("-"), wxPoint(97, 20), wxSize(30, 22),
+    const PresetNumberRow row = PresetNumberRowRects();
+    m_dec = new wxButton(this, ID_DEC, wxT("-"), row.dec.GetPosition(), row.dec.GetSize(),
                          ButtonStyle, wxDefaultValidator, wxT("dec"));
-    m_inc = new wxButton(this, ID_INC, wxT("+"), wxPoint(161, 20), wxSize(31, 22),
+    m_inc = new wxButton(this, ID_INC, wxT("+"), row.inc.GetPosition(), row.inc.GetSize(),
                          ButtonStyle, wxDefaultValidator, wxT("inc"));
 
     // Created last, already holding "1": giving the text at creation raises
     // no text event, so OnPresetnumUpdated does not run here.
-    m_Presetnum = new wxTextCtrl(this, ID_PRESETNUM, wxT("1"), wxPoint(129, 20),
-                                 wxSize(29, 19), 0, wxDefaultValidator, wxT("Presetnum"));
+    m_Presetnum = new wxTextCtrl(this, ID_PRESETNUM, wxT("1"), row.field.GetPosition(),
+                                 row.field.GetSize(), 0, wxDefaultValidator,
+                                 wxT("Presetnum"));
+    TrimTextPadding(m_Presetnum);
 
 #ifdef __WXGTK__
     for ( wxStaticText* text : {m_WxStaticText9, m_WxStaticText8, m_WxStaticText7,

@@ -14,10 +14,15 @@
 #include <wx/utils.h>
 
 #ifndef __WINDOWS__
+    #include <cstdint>
+    #include <string>
     #include <vector>
 
     #include <errno.h>
-    #include <sys/stat.h>
+    #include <pthread.h>
+    #include <signal.h>
+    #include <spawn.h>
+    #include <sys/wait.h>
     #include <unistd.h>
 #endif
 
@@ -148,18 +153,100 @@ std::vector<wxString> SplitArguments(const wxString& text)
     return arguments;
 }
 
-/// 0 when the program can be started, else the error that starting it would
-/// meet, as execve() reports it.
-int ProgramStartError(const wxString& program)
+/// The body of a thread that waits for one started program to end and so
+/// removes it from the process table.
+void* ReapProgram(void* pid)
 {
-    struct stat info;
-    if ( stat(program.fn_str(), &info) != 0 )
-        return errno;
-    if ( S_ISDIR(info.st_mode) )
-        return EACCES;
-    if ( access(program.fn_str(), X_OK) != 0 )
-        return errno;
-    return 0;
+    const pid_t child = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(pid));
+    while ( waitpid(child, nullptr, 0) < 0 && errno == EINTR )
+        ;
+    return nullptr;
+}
+
+/// Lets a started program that ends leave no zombie behind while the window
+/// runs, without touching the toolkit's own handling of its children.
+///
+/// The toolkit's wxExecute() learns of its children's ends through a SIGCHLD
+/// handler of its own, and a process has only one handler per signal: one of
+/// ours would replace it, or be replaced by it, and waiting for any child
+/// would take the toolkit's children away from it. GLib's child watch is no
+/// way out either, as it too may install a SIGCHLD handler of its own. A
+/// detached thread that waits for exactly this child needs none of that, and
+/// only lives as long as the program runs.
+void ReapWhenEnded(pid_t pid)
+{
+    pthread_attr_t attributes;
+    if ( pthread_attr_init(&attributes) != 0 )
+        return;
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    // Should no thread be had, the program still runs; only its end stays in
+    // the process table until the window's process ends.
+    pthread_create(&thread, &attributes, ReapProgram,
+                   reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
+    pthread_attr_destroy(&attributes);
+}
+
+/// Starts a program with the given arguments, with this process's current
+/// directory, environment, standard input, output and error, and nothing
+/// else open. Answers 0 once the program runs, else the system's error: the
+/// start itself reports a file that is no program for this system
+/// (ENOEXEC), a missing file or a "#!" line that names a missing interpreter
+/// (ENOENT), and a directory or a file without execute permission (EACCES).
+///
+/// posix_spawn() hands that error back to its caller, where the toolkit's
+/// execvp() meets it in the child only. Nor does posix_spawn() hand a file
+/// that is no program to /bin/sh, as execvp() does: the shell would run
+/// whatever lines of it made sense to it, and the user would hear nothing.
+int SpawnProgram(const std::string& path, const std::vector<wxString>& arguments)
+{
+    // Each argument converted as the toolkit converts those it starts a
+    // program with; the buffers keep the bytes alive until the start.
+    std::vector<wxCharBuffer> buffers;
+    buffers.reserve(arguments.size());
+    for ( const wxString& argument : arguments )
+        buffers.push_back(wxSafeConvertWX2MB(argument.wc_str()));
+
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for ( wxCharBuffer& buffer : buffers )
+        argv.push_back(buffer.data());
+    argv.push_back(nullptr);
+
+    // The window's own descriptors (its display connection, the toolkit's
+    // pipes) are none of the program's business.
+    posix_spawn_file_actions_t actions;
+    int error = posix_spawn_file_actions_init(&actions);
+    if ( error != 0 )
+        return error;
+    error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+    // The program starts with no signal blocked or ignored, whatever the
+    // window's thread blocks or ignores.
+    posix_spawnattr_t attributes;
+    if ( error == 0 )
+        error = posix_spawnattr_init(&attributes);
+    if ( error == 0 )
+    {
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        error = posix_spawnattr_setsigmask(&attributes, &none);
+        if ( error == 0 )
+            error = posix_spawnattr_setsigdefault(&attributes, &all);
+        if ( error == 0 )
+            error = posix_spawnattr_setflags(&attributes,
+                                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        if ( error == 0 )
+            error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+        if ( error == 0 )
+            ReapWhenEnded(pid);
+        posix_spawnattr_destroy(&attributes);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
 }
 
 /// Starts a command line composed by PulsorCommandLine() without waiting for
@@ -171,51 +258,30 @@ int ProgramStartError(const wxString& program)
 /// composed line names it, unparsed, and only the text after it is split,
 /// into the arguments the Windows program would see.
 ///
-/// The toolkit's asynchronous start answers a process id even when the
-/// program cannot run, and only the child learns why. So the program is
-/// checked first, and a failure is logged as the toolkit logs it on Windows:
-/// at error level, with the system's error appended, shown at the next idle
-/// time by the log target.
+/// The program's path is made of the current directory's bytes as the
+/// system gives them, not converted back from the line's text, so that it
+/// names the same file whatever the directory's name holds. A failed start
+/// is logged as the toolkit logs it on Windows: at error level, with the
+/// system's error appended, shown at the next idle time by the log target.
 void StartCommandLine(const wxString& commandLine)
 {
-    const wxString program = InCurrentDirectory(PulsorName);
     wxString presetText;
-    wxCHECK_RET(commandLine.StartsWith("\"" + program + "\" ", &presetText),
+    wxCHECK_RET(commandLine.StartsWith("\"" + InCurrentDirectory(PulsorName) + "\" ",
+                                       &presetText),
                 "the command line does not start the companion program");
 
-    // A current directory that has been removed reads as empty text, and the
+    // A current directory that has been removed reads as empty, and the
     // program's path would then name the root's pulsor.exe: refuse that
     // rather than start a program from another directory.
-    // The failure is reported below, so the toolkit's own word on it is not needed.
-    bool cwdGone;
-    {
-        wxLogNull noLog;
-        cwdGone = wxGetCwd().empty();
-    }
-    const int error = cwdGone ? ENOENT : ProgramStartError(program);
+    const std::string directory = CurrentDirectoryBytes();
+    const int error = directory.empty()
+        ? ENOENT
+        : SpawnProgram(directory + '/' + PulsorName, SplitArguments(presetText));
     if ( error != 0 )
     {
         // The toolkit's own wording, so that its translation applies too.
         wxLogSysError(error, _("Execution of command '%s' failed"), commandLine);
-        return;
     }
-
-    const std::vector<wxString> arguments = SplitArguments(presetText);
-
-    // The buffers keep each argument's wide text alive until the start.
-    std::vector<wxWCharBuffer> buffers;
-    buffers.reserve(arguments.size() + 1);
-    buffers.push_back(program.wc_str());
-    for ( const wxString& argument : arguments )
-        buffers.push_back(argument.wc_str());
-
-    std::vector<const wchar_t*> argv;
-    argv.reserve(buffers.size() + 1);
-    for ( const wxWCharBuffer& buffer : buffers )
-        argv.push_back(buffer.data());
-    argv.push_back(nullptr);
-
-    wxExecute(argv.data(), wxEXEC_ASYNC);
 }
 
 #endif // __WINDOWS__
@@ -237,10 +303,12 @@ void VarnokConfigurationFrm::OnClose(wxCloseEvent& event)
     // A store that failed leaves the preset unsaved. Closing now would lose
     // those edits, so ask first whenever the close may still be refused; a
     // close that cannot be refused (the session ends) goes on regardless.
+    // "No" is the default: a user who dismisses the store's message with
+    // Enter and presses Enter once more keeps the edits.
     if ( !PresetSaved && event.CanVeto() )
     {
         const int answer = wxMessageBox(CloseAnywayQuestion, VarnokCaption,
-                                        wxYES_NO | wxICON_QUESTION);
+                                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         if ( answer != wxYES )
         {
             event.Veto();

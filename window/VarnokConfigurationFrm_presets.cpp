@@ -179,7 +179,8 @@ void VarnokConfigurationFrm::OnPresetnumUpdated(wxCommandEvent& WXUNUSED(event))
     }
 
     std::int32_t number = 0;
-    if ( !ReadPresetNumber(*m_Presetnum, number) )
+    const bool refused = !ReadPresetNumber(*m_Presetnum, number);
+    if ( refused )
     {
         // SetValue() runs this handler once more, nested, before it returns:
         // that run accepts "0" and shows preset 0. The message comes after.
@@ -187,4 +188,11 @@ void VarnokConfigurationFrm::OnPresetnumUpdated(wxCommandEvent& WXUNUSED(event))
         ShowVarnokMessage("Only positive numeric values allowed here!");
     }
     ShowCurrentPreset();
+
+    // SetValue() left the caret before the "0", so the next digit typed
+    // would land in front of it ("5" giving 50). With the whole text
+    // selected the next key replaces the "0". The selection is made once
+    // the box is gone: one made before does not survive the box.
+    if ( refused )
+        m_Presetnum->SelectAll();
 }

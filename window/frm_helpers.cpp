@@ -7,6 +7,13 @@
 
 #include <limits>
 
+#ifndef __WINDOWS__
+    #include <errno.h>
+    #include <unistd.h>
+
+    #include <vector>
+#endif
+
 const char* const VarnokCaption = "Varnok Configuration";
 
 void ShowVarnokMessage(const wxString& message)
@@ -38,6 +45,41 @@ std::int32_t LeadingPresetNumber(const wxString& text)
     return static_cast<std::int32_t>(value);
 }
 
+#ifndef __WINDOWS__
+
+std::string CurrentDirectoryBytes()
+{
+    // getcwd() answers ERANGE while the buffer is too small; a path may be
+    // longer than PATH_MAX when the directory was entered step by step.
+    std::vector<char> buffer(1024);
+    for ( ;; )
+    {
+        if ( getcwd(buffer.data(), buffer.size()) )
+            return std::string(buffer.data());
+        if ( errno != ERANGE )
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+#endif // !__WINDOWS__
+
+wxString CurrentDirectory()
+{
+#ifdef __WINDOWS__
+    return wxGetCwd();
+#else
+    // The toolkit's wxGetCwd() reads into a buffer of 1,024 bytes and fails,
+    // with a message of its own, for a longer path, although the system
+    // accepts paths of 4,095 bytes (and deeper ones entered step by step).
+    // The bytes are converted as the toolkit converts every file name, which
+    // keeps a name that is not valid UTF-8 apart from every other name. The
+    // callers tell what an unreadable directory means, so nothing is logged.
+    const std::string bytes = CurrentDirectoryBytes();
+    return wxString(bytes.c_str(), *wxConvFileName);
+#endif
+}
+
 wxString InCurrentDirectory(const wxString& fileName)
 {
 #ifdef __WINDOWS__
@@ -47,5 +89,5 @@ wxString InCurrentDirectory(const wxString& fileName)
     // splitting would swallow it), so the platform's own separator joins.
     const char separator = '/';
 #endif
-    return wxGetCwd() + separator + fileName;
+    return CurrentDirectory() + separator + fileName;
 }

@@ -5,6 +5,9 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#ifndef __WINDOWS__
+    #include <string>
+#endif
 
 /// The caption of every message box of the window.
 extern const char* const VarnokCaption;
@@ -24,9 +27,20 @@ bool ParsePresetNumber(const wxString& text, std::int32_t& number);
 /// base 10: 0 when there is none, clamped to the signed 32-bit range.
 std::int32_t LeadingPresetNumber(const wxString& text);
 
-/// The current directory's text, as wxGetCwd() answers it, joined to a file
-/// name by one path separator (a backslash on Windows), with nothing added or
-/// removed: at the root two separators stand in a row.
+/// The current directory's path, converted as the toolkit converts file
+/// names, however long it is; an empty text when it cannot be read, as when
+/// the directory has been removed.
+wxString CurrentDirectory();
+
+#ifndef __WINDOWS__
+/// The current directory's path as the system's own bytes, however long it
+/// is; an empty string when it cannot be read.
+std::string CurrentDirectoryBytes();
+#endif
+
+/// The current directory's text, as CurrentDirectory() answers it, joined to
+/// a file name by one path separator (a backslash on Windows), with nothing
+/// added or removed: at the root two separators stand in a row.
 wxString InCurrentDirectory(const wxString& fileName);
 
 #endif // VARNOK_WINDOW_FRM_HELPERS_H
