@@ -19,6 +19,9 @@
 #include <random>
 #include <sstream>
 
+#ifdef __WINDOWS__
+    #include <wx/msw/wrapwin.h>
+#endif
 #ifdef __UNIX__
     #include <errno.h>
     #include <grp.h>
@@ -111,7 +114,15 @@ ScopedTempCwd::~ScopedTempCwd()
         // so that everything in it can go.
         std::error_code error;
         GiveBackRights(FileSystemPath(m_path));
-        std::filesystem::remove_all(FileSystemPath(m_path), error);
+        // On Windows a program that a test started cannot be removed until
+        // it has ended, so the removal is tried again for a bounded while.
+        for ( int attempt = 0; attempt < 100; ++attempt )
+        {
+            std::filesystem::remove_all(FileSystemPath(m_path), error);
+            if ( !error )
+                break;
+            wxMilliSleep(50);
+        }
         if ( error )
             ADD_FAILURE() << "cannot remove " << m_path.utf8_string() << ": " << error.message();
     }
@@ -159,6 +170,17 @@ bool RunningAsRoot()
 {
 #ifdef __UNIX__
     return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+bool RunningUnderWine()
+{
+#ifdef __WINDOWS__
+    // Wine's own ntdll exports its version; Windows' does not.
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 #else
     return false;
 #endif

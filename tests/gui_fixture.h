@@ -148,6 +148,16 @@ void WriteFileBytes(const wxString& name, const std::string& bytes);
 std::vector<wxString> DirectoryEntries(const wxString& path);
 /// True when the tests run as root, where permission bits stop no write.
 bool RunningAsRoot();
+/// True when the tests run under Wine rather than on Windows itself.
+bool RunningUnderWine();
+
+/// The file system's root as the current directory names it once "/" has
+/// been entered, its separator included. Wine maps drive Z: to Unix's root.
+#ifdef __WINDOWS__
+const char* const RootDirectory = "Z:\\";
+#else
+const char* const RootDirectory = "/";
+#endif
 /// Full path of a file in the test program's own folder (the build folder),
 /// where the program under test and its helpers are built.
 wxString BesideTestProgram(const wxString& name);

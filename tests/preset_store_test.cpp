@@ -207,6 +207,17 @@ struct SaveScene
 };
 #endif // __UNIX__
 
+// True when a file made read-only in the current directory reads as one
+// that cannot be written.
+bool ReadOnlyHolds()
+{
+    WriteFileBytes("probe", "");
+    const bool held = chmod("probe", 0444) == 0 && !wxIsWritable("probe");
+    chmod("probe", 0666);
+    wxRemoveFile("probe");
+    return held;
+}
+
 // Each test runs in a fresh temporary current directory with the store's
 // variables as at process start, and checks that the store logged nothing.
 class PresetStoreTest : public ::testing::Test
@@ -526,6 +537,9 @@ TEST_F(PresetStoreTest, SaveThatCannotCreateTheFileChangesNothing)
 
 TEST_F(PresetStoreTest, SaveIntoReadOnlyPlacesChangesNothing)
 {
+    if ( RunningUnderWine() && !ReadOnlyHolds() )
+        GTEST_SKIP() << "Wine running as root ignores the read-only attribute";
+
     AsUnprivilegedUser([this] {
         ExpectSaveRefused("read-only preset file", 4, [] {
             WriteFileBytes("commands4.ini", "old\r\n\r\n\r\n\r\n\r\n\r\n");

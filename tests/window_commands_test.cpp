@@ -115,6 +115,14 @@ std::vector<char> WaitForNoChildren()
 }
 #endif // !__WINDOWS__
 
+// The name that the Browse dialog reports: Windows' native dialog is no
+// window of the toolkit's own and keeps its own (empty) name.
+#ifdef __WXMSW__
+const char* const FileDialogName = "";
+#else
+const char* const FileDialogName = "filedlg";
+#endif
+
 // What one file dialog was asked to show.
 struct FileDialogSeen
 {
@@ -309,7 +317,8 @@ TEST_F(CommandsTest, ComposeReplacesAnEditAndJoinsTwoSeparatorsAtTheRoot)
     ASSERT_TRUE(wxSetWorkingDirectory("/"));
     Frame()->ComposeCommandLine();
     ASSERT_TRUE(wxSetWorkingDirectory(dir));
-    EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), "\"//pulsor.exe\" 1");
+    EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(),
+              "\"" + wxString(RootDirectory) + wxFILE_SEP_PATH + "pulsor.exe\" 1");
 }
 
 // ---------------------------------------------------------------------------
@@ -432,7 +441,13 @@ TEST_F(CommandsTest, TestPassesTheNumberAsTyped)
 TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryWithAnOddName)
 {
     const wxString top = wxGetCwd();
+    // What an argument splitting or a shell would take for syntax, as far as
+    // the system allows it in a name: Windows allows no quote or backslash.
+#ifdef __WINDOWS__
+    const wxString odd = "dir with 'quote' & 100% ^caret";
+#else
     const wxString odd = "dir with \"quote\" and back\\slash";
+#endif
     ASSERT_TRUE(wxMkdir(odd));
     ASSERT_TRUE(wxSetWorkingDirectory(odd));
     WriteStandIn();
@@ -768,7 +783,7 @@ TEST_F(CommandsTest, EachBrowseButtonFillsItsOwnFieldThroughTheDialog)
         // The GTK chooser names itself, whatever name it is given.
         EXPECT_EQ(seen.name, "filedialog");
 #else
-        EXPECT_EQ(seen.name, "filedlg");
+        EXPECT_EQ(seen.name, FileDialogName);
 #endif
 
         // The path, blanks and all, goes into this push's field only.

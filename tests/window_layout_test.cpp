@@ -38,6 +38,11 @@ const long ButtonStyle = wxBU_EXACTFIT;
 #else
 const long ButtonStyle = 0;
 #endif
+#ifdef __WXMSW__
+const int LabelExtraHeight = 1;
+#else
+const int LabelExtraHeight = 0;
+#endif
 const long LinkStyle = wxNO_BORDER | wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT;
 
 // Where "-", the preset-number field and "+" stand. GTK's theme pads a text
@@ -145,9 +150,10 @@ long StyleOf(Kind kind)
 wxSize ExpectedSize(const ControlRow& row, wxWindow* control)
 {
     const wxSize label = control->GetTextExtent(wxString::FromUTF8(row.label));
-    // A static text is exactly as large as its label in its own font.
+    // A static text is as large as its label in its own font; Windows' is
+    // one pixel taller.
     if ( row.width < 0 )
-        return label;
+        return label + wxSize(0, LabelExtraHeight);
 #ifdef __WXGTK__
     // GTK's substitute for the links' face is wider than the face they were
     // measured with: a link grows to its label, never shrinks.
@@ -355,7 +361,7 @@ TEST_F(WindowLayoutTest, LinksOpenTheHelpPageAndTheHomepageInTheirOwnLook)
     ASSERT_TRUE(help && home);
 
     // The help page lies in the current directory when the window was built.
-    EXPECT_EQ(help->GetURL(), wxGetCwd() + "/readme.html");
+    EXPECT_EQ(help->GetURL(), wxGetCwd() + wxFILE_SEP_PATH + "readme.html");
     EXPECT_EQ(home->GetURL(), VARNOK_HOMEPAGE_ADDRESS);
 
     for ( wxHyperlinkCtrl* link : {help, home} )
@@ -524,5 +530,5 @@ TEST_F(BareFrameTest, HelpLinkAtTheRootHoldsTwoSeparators)
 
     auto* help = wxDynamicCast(m_frame->FindWindow(Frm::ID_WEBSITE), wxHyperlinkCtrl);
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->GetURL(), "//readme.html");
+    EXPECT_EQ(help->GetURL(), wxString(RootDirectory) + wxFILE_SEP_PATH + "readme.html");
 }

@@ -15,6 +15,16 @@
 #include <string>
 #include <vector>
 
+#ifdef __WXMSW__
+    #include <wx/msw/wrapwin.h>
+#endif
+
+// Skips a test that types real keys where simulated keys cannot be typed.
+#define SKIP_WHERE_KEYS_CANNOT_BE_TYPED()                                                  \
+    if ( RunningUnderWine() )                                                              \
+        GTEST_SKIP() << "under Wine, keys typed through wxUIActionSimulator do not reach " \
+                        "the window"
+
 namespace
 {
 
@@ -67,6 +77,20 @@ FileStamp AgeFile(const wxString& name)
     return StampOf(name);
 }
 
+// Replaces a field's text as a user's edit does, raising one text event. On
+// GTK that is SetValue(). wxMSW's SetValue() must not be nested in another
+// (the handler writes the number field again: the toolkit asserts and raises
+// a second event), and a user's edit never is, so the text goes to the
+// native control, which reports the change as typing does.
+void EditAsUser(wxTextCtrl* field, const wxString& text)
+{
+#ifdef __WXMSW__
+    ::SetWindowTextW(static_cast<HWND>(field->GetHWND()), text.wc_str());
+#else
+    field->SetValue(text);
+#endif
+}
+
 // Counts the text events of a field and lets the window's own handler run.
 struct TextEventCounter
 {
@@ -105,11 +129,11 @@ protected:
         EXPECT_TRUE(seen[0].style & wxOK) << seen[0].style;
     }
 
-    // Changes the preset-number field from code: its handler runs before
-    // SetValue() returns.
+    // Changes the preset-number field's whole text as a user's edit does:
+    // its handler runs before this returns.
     void Switch(const wxString& text, const wxString& message = wxString())
     {
-        RunShowing([&] { Number()->SetValue(text); }, message);
+        RunShowing([&] { EditAsUser(Number(), text); }, message);
     }
 
     void Press(int id, const wxString& message = wxString())
@@ -478,6 +502,7 @@ TEST_F(PresetsTest, SwitchingWritesNothingForUntouchedOrEmptyPresets)
 // were made on.
 TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 {
+    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     for ( long n : {2, 25} )
         WriteFileBytes(PresetFile(n), MarkedPreset(n));
     const FileStamp stamp2 = AgeFile(PresetFile(2));
@@ -500,6 +525,7 @@ TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 // not preset 50.
 TEST_F(PresetsTest, DigitTypedAfterARefusalReplacesTheZero)
 {
+    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     for ( long n : {5, 50} )
         WriteFileBytes(PresetFile(n), MarkedPreset(n));
 
@@ -540,6 +566,7 @@ TEST_F(PresetsTest, FailedStoreStopsAButton)
 // was typed.
 TEST_F(PresetsTest, FailedStoreKeepsTheShownPresetOnTyping)
 {
+    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     // Shows preset 3 with an unsaved edit and a directory in its file's place.
     auto editUnwritable = [&] {
         Switch("3");
