@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; the window tests run on their own virtual X display.
+# Builds everything and runs every test: the Linux suite (arguments go to its
+# ctest), then the Windows build's suite under Wine (skipped with VARNOK_WINDOWS=0).
+# The window tests run on their own virtual X display.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/deps.sh"
@@ -12,3 +14,10 @@ cd "$here/../build"
 # -noreset: without it the server resets whenever a test process closes its last
 # connection, and the next test, connecting during that reset, cannot start the toolkit.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure "$@"
+
+if [ "${VARNOK_WINDOWS:-1}" != 0 ]; then
+  bash "$here/build-windows.sh"
+  source "$here/windows.sh"
+  cd "$here/../build-windows"
+  varnok_under_wine "$PWD" ctest --output-on-failure
+fi
