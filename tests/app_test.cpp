@@ -460,3 +460,29 @@ TEST(ProgramTest, RunsWithArgumentsAndEndsCleanlyOnTheCloseBox)
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(DirectoryIsEmpty(dir.Path()));
 }
+
+#ifdef __WINDOWS__
+// The Windows program carries its own icon, which Explorer shows, and exactly
+// one manifest, its own, which asks for the common controls: the toolkit's
+// resource script and the linker must not bring in another.
+TEST(ProgramTest, CarriesItsIconAndOneManifest)
+{
+    const wxString path = BesideTestProgram(VARNOK_EXECUTABLE);
+    const HMODULE program = ::LoadLibraryExW(path.wc_str(), nullptr,
+                                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(program) << "cannot read the resources of " << path.utf8_string();
+
+    int manifests = 0;
+    ::EnumResourceNamesW(
+        program, RT_MANIFEST,
+        [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) -> BOOL
+        {
+            ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&manifests));
+    EXPECT_EQ(manifests, 1);
+    EXPECT_TRUE(::FindResourceW(program, L"AAAA", RT_GROUP_ICON)) << "no icon named AAAA";
+    ::FreeLibrary(program);
+}
+#endif

@@ -24,7 +24,14 @@
 
 #include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#ifdef __WINDOWS__
+    #include <wx/msw/wrapwin.h>
+
+    #include <tlhelp32.h>
+#else
+    #include <unistd.h>
+#endif
 
 namespace
 {
@@ -72,7 +79,30 @@ void PutOnClipboard(const wxString& text)
     wxTheClipboard->Close();
 }
 
-#ifndef __WINDOWS__
+#ifdef __WINDOWS__
+// One 'R' for each child of this process that still runs: an ended Windows
+// process leaves nothing to wait for.
+std::vector<char> ChildStates()
+{
+    std::vector<char> states;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if ( snapshot == INVALID_HANDLE_VALUE )
+    {
+        ADD_FAILURE() << "cannot list the processes";
+        return states;
+    }
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for ( BOOL more = ::Process32FirstW(snapshot, &entry); more;
+          more = ::Process32NextW(snapshot, &entry) )
+    {
+        if ( entry.th32ParentProcessID == ::GetCurrentProcessId() )
+            states.push_back('R');
+    }
+    ::CloseHandle(snapshot);
+    return states;
+}
+#else
 // The state letters of this process's children that the system still lists:
 // 'Z' for one that has ended but has not been waited for.
 std::vector<char> ChildStates()
@@ -97,6 +127,7 @@ std::vector<char> ChildStates()
     }
     return states;
 }
+#endif
 
 // Waits a bounded while for every child of this process to have ended and
 // been waited for; answers the states of the children that remain.
@@ -113,7 +144,6 @@ std::vector<char> WaitForNoChildren()
     }
     return states;
 }
-#endif // !__WINDOWS__
 
 // The name that the Browse dialog reports: Windows' native dialog is no
 // window of the toolkit's own and keeps its own (empty) name.
@@ -507,9 +537,6 @@ TEST_F(CommandsTest, TestSplitsTheNumberTextAsAWindowsProgramWould)
 
 TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsOneErrorAndRunsNoShell)
 {
-#ifdef __WINDOWS__
-    GTEST_SKIP() << "Windows starts no shell for a file that is no program";
-#else
     enum class Obstacle { Missing, Directory, File };
     struct Case
     {
@@ -519,13 +546,20 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsOneErrorAndRunsNoShell)
         mode_t mode;
         int error;
     };
-    // Each file holds a line that creates a file if a shell runs it.
+    // Each file holds a line that creates a file if a shell runs it. Windows
+    // has no execute bit and no "#!" line.
     const Case cases[] = {
+#ifdef __WINDOWS__
+        {"missing", Obstacle::Missing, "", 0, ERROR_FILE_NOT_FOUND},
+        {"a directory", Obstacle::Directory, "", 0755, ERROR_ACCESS_DENIED},
+        {"plain text", Obstacle::File, "echo > shell-ran\r\n", 0755, ERROR_BAD_EXE_FORMAT},
+#else
         {"missing", Obstacle::Missing, "", 0, ENOENT},
         {"a directory", Obstacle::Directory, "", 0755, EACCES},
         {"not executable", Obstacle::File, "#!/bin/sh\n: > shell-ran\n", 0644, EACCES},
         {"plain text", Obstacle::File, ": > shell-ran\n", 0755, ENOEXEC},
         {"missing interpreter", Obstacle::File, "#!/nonexistent/sh\n: > shell-ran\n", 0755, ENOENT},
+#endif
     };
     // Each case in a directory of its own, so that nothing needs removing
     // while a shell might still read it.
@@ -533,7 +567,7 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsOneErrorAndRunsNoShell)
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.command);
-        dirs.push_back(m_dir.Path() + "/" + c.command);
+        dirs.push_back(m_dir.Path() + wxFILE_SEP_PATH + c.command);
         ASSERT_TRUE(wxMkdir(dirs.back()));
         ASSERT_TRUE(wxSetWorkingDirectory(dirs.back()));
         if ( c.obstacle == Obstacle::Directory )
@@ -561,8 +595,7 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsOneErrorAndRunsNoShell)
     // Once whatever was started has ended, no shell has run a line of a file.
     EXPECT_EQ(WaitForNoChildren(), std::vector<char>());
     for ( const wxString& dir : dirs )
-        EXPECT_FALSE(wxFileExists(dir + "/shell-ran")) << dir;
-#endif
+        EXPECT_FALSE(wxFileExists(dir + wxFILE_SEP_PATH + "shell-ran")) << dir;
 }
 
 TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryNamedWithBytesThatAreNoUtf8)
