@@ -68,9 +68,12 @@ protected:
 };
 
 #ifdef __WINDOWS__
-
 using ProcessId = DWORD;
 using NativeWindow = HWND;
+#else
+using ProcessId = pid_t;
+using NativeWindow = Window;
+#endif
 
 // A started copy of the program; ended unless it has ended, so that no
 // failing test leaves it running.
@@ -83,6 +86,7 @@ public:
     /// Starts the program with the given arguments in the current directory.
     explicit ChildProgram(const std::vector<std::string>& arguments)
     {
+#ifdef __WINDOWS__
         // The arguments of these tests hold no blank and no quote.
         wxString commandLine = "\"" + BesideTestProgram(VARNOK_EXECUTABLE) + "\"";
         for ( const std::string& argument : arguments )
@@ -95,24 +99,58 @@ public:
             ::CloseHandle(m_process.hThread);
         else
             m_process.hProcess = nullptr;
+#else
+        std::vector<char*> argv;
+        std::string program = BesideTestProgram(VARNOK_EXECUTABLE).utf8_string();
+        argv.push_back(&program[0]);
+        std::vector<std::string> copies(arguments);
+        for ( std::string& argument : copies )
+            argv.push_back(&argument[0]);
+        argv.push_back(nullptr);
+
+        m_pid = fork();
+        if ( m_pid == 0 )
+        {
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+#endif
     }
 
     ~ChildProgram()
     {
+#ifdef __WINDOWS__
         if ( m_process.hProcess )
         {
             ::TerminateProcess(m_process.hProcess, 1);
             ::WaitForSingleObject(m_process.hProcess, INFINITE);
             ::CloseHandle(m_process.hProcess);
         }
+#else
+        if ( m_pid > 0 )
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+#endif
     }
 
-    ProcessId Id() const { return m_process.hProcess ? m_process.dwProcessId : 0; }
+    /// The process's id, 0 when it could not be started.
+    ProcessId Id() const
+    {
+#ifdef __WINDOWS__
+        return m_process.hProcess ? m_process.dwProcessId : 0;
+#else
+        return m_pid > 0 ? m_pid : 0;
+#endif
+    }
 
     /// Waits, at most the given time, for the program to end; true with its
-    /// exit code once it has.
+    /// exit code once it has (on POSIX 128 plus the signal's number when a
+    /// signal ended it).
     bool WaitForExit(std::chrono::milliseconds timeout, int& exitCode)
     {
+#ifdef __WINDOWS__
         DWORD code = 0;
         if ( !m_process.hProcess ||
              ::WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(timeout.count())) !=
@@ -123,11 +161,35 @@ public:
         m_process.hProcess = nullptr;
         exitCode = static_cast<int>(code);
         return true;
+#else
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while ( m_pid > 0 )
+        {
+            int status = 0;
+            const pid_t done = waitpid(m_pid, &status, WNOHANG);
+            if ( done == m_pid )
+            {
+                m_pid = -1;
+                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            }
+            if ( done < 0 || std::chrono::steady_clock::now() >= end )
+                return false;
+            std::this_thread::sleep_for(PollInterval);
+        }
+        return false;
+#endif
     }
 
 private:
+#ifdef __WINDOWS__
     PROCESS_INFORMATION m_process = {};
+#else
+    pid_t m_pid = -1;
+#endif
 };
+
+#ifdef __WINDOWS__
 
 // The desktop's windows, as the tests look at them and as the system's
 // window manager handles them.
@@ -182,74 +244,6 @@ public:
 };
 
 #else // !__WINDOWS__
-
-using ProcessId = pid_t;
-using NativeWindow = Window;
-
-// A started copy of the program; killed and reaped unless it has ended, so
-// that no failing test leaves it running.
-class ChildProgram
-{
-public:
-    ChildProgram(const ChildProgram&) = delete;
-    ChildProgram& operator=(const ChildProgram&) = delete;
-
-    /// Starts the program with the given arguments in the current directory.
-    explicit ChildProgram(const std::vector<std::string>& arguments)
-    {
-        std::vector<char*> argv;
-        std::string program = BesideTestProgram(VARNOK_EXECUTABLE).utf8_string();
-        argv.push_back(&program[0]);
-        std::vector<std::string> copies(arguments);
-        for ( std::string& argument : copies )
-            argv.push_back(&argument[0]);
-        argv.push_back(nullptr);
-
-        m_pid = fork();
-        if ( m_pid == 0 )
-        {
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-
-    ~ChildProgram()
-    {
-        if ( m_pid > 0 )
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    ProcessId Id() const { return m_pid > 0 ? m_pid : 0; }
-
-    /// Waits, at most the given time, for the program to end; true with its
-    /// exit code once it has (128 plus the signal's number when a signal
-    /// ended it).
-    bool WaitForExit(std::chrono::milliseconds timeout, int& exitCode)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while ( m_pid > 0 )
-        {
-            int status = 0;
-            const pid_t done = waitpid(m_pid, &status, WNOHANG);
-            if ( done == m_pid )
-            {
-                m_pid = -1;
-                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            }
-            if ( done < 0 || std::chrono::steady_clock::now() >= end )
-                return false;
-            std::this_thread::sleep_for(PollInterval);
-        }
-        return false;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 struct DisplayCloser
 {
