@@ -15,9 +15,10 @@ varnok_install_deps() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   # A fresh machine has no package lists yet; update once before installing.
+  # Another install running at the same time holds dpkg's lock: wait for it.
   "${sudo[@]}" apt-get update -qq </dev/null &&
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
-      "${missing[@]}" </dev/null >/dev/null
+      -o DPkg::Lock::Timeout=600 "${missing[@]}" </dev/null >/dev/null
 }
 
 # Configures and builds the project into the given folder (default: build/ in the repository).
