@@ -24,5 +24,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the .exe needs no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# CTest and gtest_discover_tests start the Windows programs through Wine.
+# CTest starts the Windows test program through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

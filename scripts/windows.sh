@@ -33,7 +33,7 @@ varnok_windows_toolkit() {
   echo "Building wxWidgets $srcver for Windows into $cache (once)"
   rm -rf "$cache"
   mkdir -p "$cache/apt/lists/partial" "$cache/apt/archives/partial" "$cache/src"
-  varnok_fetch_toolkit_source "$cache/apt" "$srcver" "$cache/src"
+  varnok_fetch_toolkit_source "$cache/apt" "$srcver" "$cache/src" || return 1
 
   local src
   src=$(find "$cache/src" -mindepth 1 -maxdepth 1 -type d -name 'wxwidgets*')

@@ -62,7 +62,6 @@ struct FileStamp
     }
 };
 
-// Makes the file look old, so that a write within the test shows in its time.
 FileStamp StampOf(const wxString& name)
 {
     wxStructStat st{};
@@ -70,6 +69,7 @@ FileStamp StampOf(const wxString& name)
     return {static_cast<unsigned long long>(st.st_ino), st.st_mtime};
 }
 
+// Makes the file look old, so that a write within the test shows in its time.
 FileStamp AgeFile(const wxString& name)
 {
     const wxDateTime old(static_cast<time_t>(1000000000));
