@@ -152,8 +152,10 @@ bool WriteLines(wxFFile& file, const std::string lines[PresetLineCount])
 }
 
 // The file whose content a save replaces, as a path that always names its
-// folder (the explicit "./" keeps the temporary file beside it: a prefix
-// without a directory would put it in the system's temporary directory).
+// folder with the system's own separator (the explicit "." keeps the
+// temporary file beside it: a prefix without a directory would put it in the
+// system's temporary directory; and Wine's ReplaceFileW finds the folder of
+// the file only at a backslash).
 // For a symbolic link this is the file at the end of the chain of links, so
 // that the link stays a link and its target gets the new content; a link to
 // a file that does not exist names the file to create, just as opening the
@@ -161,7 +163,7 @@ bool WriteLines(wxFFile& file, const std::string lines[PresetLineCount])
 // many links, a target that is no file name here).
 bool FileToReplace(const wxString& name, wxString& target)
 {
-    target = "./" + name;
+    target = wxString(".") + wxFILE_SEP_PATH + name;
 #ifdef __UNIX__
     // As many links as the system itself follows in one path.
     constexpr int MaxLinks = 40;

@@ -207,6 +207,27 @@ struct SaveScene
 };
 #endif // __UNIX__
 
+// What the system takes for a file's identity: its inode, or on Windows its
+// file index; 0 when the file cannot be looked at.
+unsigned long long FileIdOf(const wxString& name)
+{
+#ifdef __WINDOWS__
+    const HANDLE file = ::CreateFileW(name.wc_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if ( file == INVALID_HANDLE_VALUE )
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool got = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    return got ? (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow
+               : 0;
+#else
+    struct stat info;
+    return stat(name.fn_str(), &info) == 0 ? info.st_ino : 0;
+#endif
+}
+
 // True when a file made read-only in the current directory reads as one
 // that cannot be written.
 bool ReadOnlyHolds()
@@ -561,6 +582,23 @@ TEST_F(PresetStoreTest, SaveIntoReadOnlyPlacesChangesNothing)
         ASSERT_EQ(chmod("commands4.ini", 0666), 0);
 #endif
     });
+}
+
+// A save over an existing file puts a complete new file in its place in one
+// step and never writes over the old one, which a failure part of the way
+// would leave cut short.
+TEST_F(PresetStoreTest, SaveReplacesAnExistingFileInOneStep)
+{
+    WriteFileBytes("commands3.ini", "old\r\n");
+    const unsigned long long old = FileIdOf("commands3.ini");
+    ASSERT_NE(old, 0u);
+    SetCommands({"new", "", "", "", "", "6"});
+    PresetSaved = false;
+
+    ASSERT_TRUE(SavePreset(3));
+    EXPECT_NE(FileIdOf("commands3.ini"), old) << "the old file was written over";
+    EXPECT_EQ(Snapshot(m_dir.Path()), (std::map<std::string, std::string>{
+                                          {"commands3.ini", "new\r\n\r\n\r\n\r\n\r\n6\r\n"}}));
 }
 
 TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
