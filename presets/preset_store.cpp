@@ -82,9 +82,9 @@ wxString PresetFileName(std::int32_t n)
 // the end of a short file.
 //
 // OpenForReading() opens a file for reading its bytes: a descriptor, or -1
-// when it cannot be read. Opening a directory for reading succeeds on POSIX, where only reading
-// it fails, so a directory that bears the name is turned away here, as
-// Windows turns it away when it is opened.
+// when it cannot be read. Opening a directory for reading succeeds on POSIX,
+// where only reading it fails, so a directory that bears the name is turned
+// away here, as Windows turns it away when it is opened.
 int OpenForReading(const char* name)
 {
 #ifdef __WINDOWS__

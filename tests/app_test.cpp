@@ -32,9 +32,6 @@ namespace
 
 using Frm = VarnokConfigurationFrm;
 
-const int CommandIds[] = {Frm::ID_COMMAND1, Frm::ID_COMMAND2, Frm::ID_COMMAND3,
-                          Frm::ID_COMMAND4, Frm::ID_COMMAND5, Frm::ID_COMMAND6};
-
 // Long enough for a slow machine; the tests never measure how long it took.
 const auto StartTimeout = std::chrono::seconds(20);
 const auto ExitTimeout = std::chrono::seconds(20);

@@ -151,6 +151,14 @@ bool RunningAsRoot();
 /// True when the tests run under Wine rather than on Windows itself.
 bool RunningUnderWine();
 
+/// The six command fields, push 1 to 6.
+const int CommandIds[] = {VarnokConfigurationFrm::ID_COMMAND1, VarnokConfigurationFrm::ID_COMMAND2,
+                          VarnokConfigurationFrm::ID_COMMAND3, VarnokConfigurationFrm::ID_COMMAND4,
+                          VarnokConfigurationFrm::ID_COMMAND5, VarnokConfigurationFrm::ID_COMMAND6};
+
+/// What the window says when a preset's file cannot be written.
+const char* const CreateMessage = "Error Saving profile ..! Could not create data file ";
+
 /// The file system's root as the current directory names it once "/" has
 /// been entered, its separator included. Wine maps drive Z: to Unix's root.
 #ifdef __WINDOWS__

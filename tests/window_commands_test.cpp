@@ -38,12 +38,9 @@ namespace
 
 using Frm = VarnokConfigurationFrm;
 
-const char* const CreateMessage = "Error Saving profile ..! Could not create data file ";
 const char* const CloseQuestion =
     "The preset could not be saved. Close anyway and lose the unsaved changes?";
 
-const int CommandIds[] = {Frm::ID_COMMAND1, Frm::ID_COMMAND2, Frm::ID_COMMAND3,
-                          Frm::ID_COMMAND4, Frm::ID_COMMAND5, Frm::ID_COMMAND6};
 const int BrowseIds[] = {Frm::ID_BROWSE1, Frm::ID_BROWSE2, Frm::ID_BROWSE3,
                          Frm::ID_BROWSE4, Frm::ID_BROWSE5, Frm::ID_BROWSE6};
 
@@ -715,7 +712,7 @@ TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
     wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessage(seen));
 
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, "Error Saving profile ..! Could not create data file ");
+    EXPECT_EQ(seen[0].text, CreateMessage);
     const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
     EXPECT_EQ(line, "\"/pulsor.exe\" 1");
     EXPECT_EQ(m_log->Errors(), std::vector<wxString>{"Execution of command '" + line + "' failed" +

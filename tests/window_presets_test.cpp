@@ -30,12 +30,7 @@ namespace
 
 const char* const ConvertSaveMessage = "Error Saving profile ..! Could not convert profile number";
 const char* const ConvertLoadMessage = "Error Loading profile ..! Could not convert profile number";
-const char* const CreateMessage = "Error Saving profile ..! Could not create data file ";
 const char* const PositiveMessage = "Only positive numeric values allowed here!";
-
-const int CommandIds[] = {VarnokConfigurationFrm::ID_COMMAND1, VarnokConfigurationFrm::ID_COMMAND2,
-                          VarnokConfigurationFrm::ID_COMMAND3, VarnokConfigurationFrm::ID_COMMAND4,
-                          VarnokConfigurationFrm::ID_COMMAND5, VarnokConfigurationFrm::ID_COMMAND6};
 
 wxString PresetFile(long n)
 {
