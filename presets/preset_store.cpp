@@ -102,13 +102,18 @@ int OpenForReading(const char* name)
 }
 
 // Reads up to size bytes of an open file: how many it read, 0 at the end of
-// the file or on a read error.
+// the file or on a read error. A read that a signal cuts off before it has
+// read anything is made again (POSIX only: Windows reads are not cut off).
 std::size_t ReadBytes(int fd, char* data, std::size_t size)
 {
 #ifdef __WINDOWS__
     const int got = _read(fd, data, static_cast<unsigned>(size));
 #else
-    const ssize_t got = read(fd, data, size);
+    ssize_t got;
+    do
+    {
+        got = read(fd, data, size);
+    } while ( got == -1 && errno == EINTR );
 #endif
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
@@ -372,17 +377,20 @@ bool LoadPreset(std::int32_t n)
         return false;
     }
 
-    // A read that fills less than the chunk has reached the end of the file,
-    // so no further read is made to learn that; a read error ends the data
-    // just as the end of the file does.
+    // Only a read that answers nothing ends the data: an ordinary file may
+    // hand out fewer bytes than asked before its end (the kernel's own files
+    // do, and network and user-space file systems may). A read error ends
+    // the data just as the end of the file does. A file of six lines needs
+    // no read past them, as the reader is done once it has them.
     PresetLineReader reader;
     char chunk[ReadChunkSize];
     while ( !reader.IsDone() )
     {
         const std::size_t got = ReadBytes(fd, chunk, sizeof chunk);
-        reader.Feed(chunk, got);
-        if ( got < sizeof chunk )
+        if ( got == 0 )
             reader.Finish();
+        else
+            reader.Feed(chunk, got);
     }
     CloseFile(fd);
 

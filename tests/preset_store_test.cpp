@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -24,7 +28,9 @@
 #ifdef __WINDOWS__
     #include <wx/msw/wrapwin.h>
 #else
+    #include <fcntl.h>
     #include <signal.h>
+    #include <sys/mman.h>
     #include <sys/resource.h>
     #include <unistd.h>
 #endif
@@ -174,6 +180,58 @@ mode_t PermissionsOf(const char* name)
     return stat(name, &info) == 0 ? info.st_mode & 07777 : 0;
 }
 #endif // __UNIX__
+
+#ifdef __UNIX__
+// Maps the first page of a file into this process's memory at a fixed
+// address for its lifetime, where the kernel's list of the process's
+// mappings shows it.
+class ScopedMapping
+{
+public:
+    ScopedMapping(const std::string& name, std::uintptr_t address)
+    {
+        const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if ( fd == -1 )
+            return;
+        m_address = mmap(reinterpret_cast<void*>(address), Size, PROT_READ,
+                         MAP_PRIVATE | MAP_FIXED_NOREPLACE, fd, 0);
+        close(fd);
+    }
+    ~ScopedMapping()
+    {
+        if ( IsSet() )
+            munmap(m_address, Size);
+    }
+    ScopedMapping(const ScopedMapping&) = delete;
+    ScopedMapping& operator=(const ScopedMapping&) = delete;
+
+    bool IsSet() const { return m_address != MAP_FAILED; }
+
+private:
+    static constexpr std::size_t Size = 4096;
+    void* m_address = MAP_FAILED;
+};
+#endif // __UNIX__
+
+#ifdef __WINDOWS__
+// Why a preset's name cannot be made to lead to another file: a symbolic
+// link needs a privilege on Windows, and Wine answers success without making
+// one. Empty when a link was made and reads as its target.
+std::string WhyNoSymbolicLink()
+{
+    WriteFileBytes("probe-target", "probe");
+    const DWORD allowUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    const bool made = ::CreateSymbolicLinkW(L"probe-link", L"probe-target", allowUnprivileged) != 0;
+    const DWORD error = ::GetLastError();
+    const bool reads = ReadFileBytes("probe-link") == "probe";
+    std::error_code ignored;
+    std::filesystem::remove("probe-link", ignored);
+    std::filesystem::remove("probe-target", ignored);
+    if ( !made )
+        return "CreateSymbolicLinkW failed with error " + std::to_string(error);
+    return reads ? "" : "CreateSymbolicLinkW answered success but made no link";
+}
+#endif // __WINDOWS__
 
 #ifdef __UNIX__
 // A preset file as it was before a save of SaveScene, and as the save writes it.
@@ -481,6 +539,51 @@ TEST_F(PresetStoreTest, LoadOfMissingOrUnopenableFileGivesAnEmptyPreset)
             std::filesystem::remove_all("commands5.ini");
         }
     });
+}
+
+// The kernel hands out its list of a process's mappings only whole lines at
+// a time, so a read of it ends short of what was asked long before its end.
+// Two mappings of a file with a long path make the first read end after one
+// line; a preset linked to the list must still load its first six lines.
+TEST_F(PresetStoreTest, LoadReadsOnAfterAShortRead)
+{
+#ifdef __WINDOWS__
+    const std::string why = WhyNoSymbolicLink();
+    GTEST_SKIP() << "a preset cannot be linked to the kernel's list of mappings: "
+                 << (why.empty() ? "it is Linux's" : why);
+#else
+    namespace fs = std::filesystem;
+    fs::path mapped = "m";
+    for ( int depth = 0; depth < 12; ++depth )
+        mapped /= std::string(200, 'd');
+    ASSERT_TRUE(fs::create_directories(mapped));
+    mapped /= "mapped";
+    WriteFileBytes(mapped.string(), std::string(4096, 'x'));
+    // Far below the program and its libraries, so these lines come first.
+    const ScopedMapping first(mapped.string(), 0x100000);
+    const ScopedMapping second(mapped.string(), 0x110000);
+    ASSERT_TRUE(first.IsSet() && second.IsSet()) << strerror(errno);
+    ASSERT_EQ(symlink("/proc/self/maps", "commands7.ini"), 0);
+
+    char chunk[4096];
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    close(fd);
+    ASSERT_GT(got, 0);
+    ASSERT_LT(got, static_cast<ssize_t>(sizeof chunk)) << "the first read was not short";
+    ASSERT_LT(std::count(chunk, chunk + got, '\n'), 6) << "the first read held six lines";
+
+    ASSERT_TRUE(LoadPreset(7));
+    std::ifstream maps("/proc/self/maps");
+    Commands expected;
+    for ( wxString& command : expected )
+    {
+        std::string line;
+        ASSERT_TRUE(std::getline(maps, line));
+        command = wxString::FromUTF8(line);
+    }
+    EXPECT_EQ(StoredCommands(), expected);
+#endif
 }
 
 TEST_F(PresetStoreTest, SaveWritesNothingWhileSavedOrAllEmpty)
