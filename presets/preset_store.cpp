@@ -77,28 +77,57 @@ wxString PresetFileName(std::int32_t n)
 }
 
 // A preset file is read with the system's own calls, which take most of a
-// load's time: a C stream would make two more than a load needs, as it asks
-// for the file's size when it sets up its buffer and reads once more past
-// the end of a short file.
-//
-// OpenForReading() opens a file for reading its bytes: a descriptor, or -1
-// when it cannot be read. Opening a directory for reading succeeds on POSIX,
-// where only reading it fails, so a directory that bears the name is turned
-// away here, as Windows turns it away when it is opened.
-int OpenForReading(const char* name)
+// load's time, straight into a chunk on the stack: a C stream would add the
+// allocation of its buffer and a copy out of it.
+
+// Opens a file for reading its bytes without waiting: a FIFO's open would
+// wait for a writer. O_NOCTTY keeps a terminal that a preset names from
+// becoming the program's controlling terminal. A descriptor, or -1.
+int OpenWithoutWaiting(const char* name)
 {
 #ifdef __WINDOWS__
     return _open(name, _O_RDONLY | _O_BINARY);
 #else
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    return open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+}
+
+// True when an open file is an ordinary file, whose reads end. POSIX opens a
+// directory, a FIFO or a device for reading too; on Windows a name can lead
+// to a device or a pipe through a link, while a directory never opens.
+bool IsOrdinaryFile(int fd)
+{
+#ifdef __WINDOWS__
+    return ::GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
+#else
     struct stat info;
-    if ( fd != -1 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) )
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
+void CloseFile(int fd)
+{
+#ifdef __WINDOWS__
+    _close(fd);
+#else
+    close(fd);
+#endif
+}
+
+// OpenForReading() opens a preset's file for reading: a descriptor, or -1
+// when it cannot be read. Only an ordinary file is read; anything else
+// bearing the name (a directory, a FIFO that would wait for data, a device
+// such as /dev/zero that never ends) counts as a file that cannot be opened.
+// A regular file ignores the O_NONBLOCK that its open was given.
+int OpenForReading(const char* name)
+{
+    const int fd = OpenWithoutWaiting(name);
+    if ( fd != -1 && !IsOrdinaryFile(fd) )
     {
-        close(fd);
+        CloseFile(fd);
         return -1;
     }
     return fd;
-#endif
 }
 
 // Reads up to size bytes of an open file: how many it read, 0 at the end of
@@ -116,15 +145,6 @@ std::size_t ReadBytes(int fd, char* data, std::size_t size)
     } while ( got == -1 && errno == EINTR );
 #endif
     return got > 0 ? static_cast<std::size_t>(got) : 0;
-}
-
-void CloseFile(int fd)
-{
-#ifdef __WINDOWS__
-    _close(fd);
-#else
-    close(fd);
-#endif
 }
 
 // Pushes what was written down to the disk before the file is closed (and,

@@ -11,15 +11,21 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,6 +132,43 @@ private:
     void (*m_previousHandler)(int);
     bool m_limited;
 #endif
+};
+
+// Ends the test program with a message unless it is destroyed within the
+// given time, so that a call that waits or loops for ever fails its test
+// instead of hanging the tests.
+class ScopedDeadline
+{
+public:
+    ScopedDeadline(const char* what, std::chrono::seconds limit)
+        : m_watch([this, what, limit] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if ( !m_ended.wait_for(lock, limit, [this] { return m_done; }) )
+              {
+                  std::fprintf(stderr, "%s did not return within %d s\n", what,
+                               static_cast<int>(limit.count()));
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~ScopedDeadline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_watch.join();
+    }
+    ScopedDeadline(const ScopedDeadline&) = delete;
+    ScopedDeadline& operator=(const ScopedDeadline&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_watch;  // last, so that it starts once the rest is there
 };
 
 // Sets the umask for its lifetime.
@@ -521,6 +564,11 @@ TEST_F(PresetStoreTest, LoadOfMissingOrUnopenableFileGivesAnEmptyPreset)
              WriteFileBytes("commands5.ini", "secret\r\n");
              ASSERT_EQ(chmod("commands5.ini", 0200), 0);
          }},
+        // Opening a FIFO for reading waits for a writer, and reading a
+        // device without line ends never ends: neither is a preset's file.
+        // (Windows reaches a device only through a link.)
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("commands5.ini", 0600), 0); }},
+        {"a link to /dev/zero", [] { ASSERT_EQ(symlink("/dev/zero", "commands5.ini"), 0); }},
 #endif
     };
     AsUnprivilegedUser([&cases] {
@@ -532,7 +580,12 @@ TEST_F(PresetStoreTest, LoadOfMissingOrUnopenableFileGivesAnEmptyPreset)
             PresetSaved = false;
             CurrentPresetNumber = 1;
 
-            EXPECT_FALSE(LoadPreset(5));
+            bool loaded;
+            {
+                ScopedDeadline deadline("the load", std::chrono::seconds(10));
+                loaded = LoadPreset(5);
+            }
+            EXPECT_FALSE(loaded);
             EXPECT_EQ(StoredCommands(), Commands{});
             EXPECT_TRUE(PresetSaved);
             EXPECT_EQ(CurrentPresetNumber, 5);
