@@ -831,6 +831,43 @@ TEST_F(PresetStoreTest, WindowsFileThatIsNotUtf8ReadsAsWindows1252)
     EXPECT_EQ(StoredCommands(), expected);
 }
 
+// A line is UTF-8 when all of its bytes are well-formed UTF-8: each range of
+// lead bytes, and the first and last code point of each length, decode. Bytes
+// that only look like UTF-8 (an overlong form, a stray trail byte, a
+// sequence cut short) read as the Windows-1252 text such a file holds.
+TEST(PresetLineDecoding, ReadsWellFormedUtf8AndAnythingElseAsWindows1252)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        wxString text;
+    } cases[] = {
+        {"two bytes, leads D0 to D7",
+         "C:\\\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA\\\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.exe",
+         Utf8("C:\\Пуск\\שלום.exe")},
+        {"first and last of two bytes", "\xC2\x80 \xDF\xBF", Utf8("\u0080 \u07FF")},
+        {"three bytes, leads E8 to ED", "\xED\x95\x9C\xEA\xB8\x80\\\xE8\xAA\x9E.exe",
+         Utf8("한글\\語.exe")},
+        {"first and last of three bytes, around the surrogates",
+         "\xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD", Utf8("\u0800 \uD7FF \uE000 \uFFFD")},
+        {"first and last of four bytes", "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
+         Utf8("\U00010000 \U0010FFFF")},
+
+        {"lone trail byte", "\x80", Utf8("€")},
+        {"overlong three bytes", "\xE0\x80\x80", Utf8("à€€")},
+        {"last overlong three bytes", "\xE0\x9F\xBF", Utf8("àŸ¿")},
+        {"overlong two bytes", "\xC1\xBF", Utf8("Á¿")},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", Utf8("ð\u008F¿¿")},
+        {"lead byte above F4", "\xF5\x80\x80\x80", Utf8("õ€€€")},
+        {"trail byte above BF", "\xC3\xC0", Utf8("ÃÀ")},
+        {"sequence cut short", "\xE6\x97", Utf8("æ—")},
+        {"stray byte after valid UTF-8", "Caf\xC3\xA9 \x80", Utf8("CafÃ© €")},
+    };
+    for ( const auto& c : cases )
+        EXPECT_EQ(DecodePresetLine(c.bytes), c.text) << c.what;
+}
+
 TEST_F(PresetStoreTest, TextWithoutAByteFormIsRefused)
 {
     // A lone surrogate has no UTF-8 form; writing something else would
