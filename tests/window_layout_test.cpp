@@ -469,8 +469,11 @@ TEST_F(WindowLayoutTest, NumberFieldShowsFiveDigitsWhole)
         shown = InkWidth(ScreenImage(field->GetScreenRect()));
     } while ( shown < whole && painting.Time() < 5000 );
 
-    // Antialiasing may differ by a pixel at either end.
-    EXPECT_NEAR(shown, whole, 2);
+    // Both are drawn by the same text renderer at whole-pixel offsets, so
+    // they match; one pixel is left for a faint antialiased edge that falls
+    // on the other side of the darkness threshold. A digit cut at the field's
+    // edge costs more: a padding one pixel too wide showed 31 of 33 pixels.
+    EXPECT_NEAR(shown, whole, 1);
 }
 
 TEST_F(BareFrameTest, FrameIsFixedTitledAndCentredWhateverItWasGiven)
