@@ -494,7 +494,8 @@ TEST_F(PresetsTest, SwitchingWritesNothingForUntouchedOrEmptyPresets)
 
 // Real typing: selecting "1" and typing "2" and then "5" switches twice, and
 // the preset passed through is not written; edits go to the preset they
-// were made on.
+// were made on. The "5" goes where the window left the caret, as a user's
+// next key does, whether typed on its own or right behind the "2".
 TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 {
     SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
@@ -504,7 +505,10 @@ TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 
     TypeIntoNumber("2", Caret::SelectAll, "2");
     ExpectShown(2, "p2");
-    TypeIntoNumber("5", Caret::AtEnd, "25");
+    TypeIntoNumber("5", Caret::AsLeft, "25");
+    ExpectShown(25, "p25");
+    Switch("1");
+    TypeIntoNumber("25", Caret::SelectAll, "25");
     ExpectShown(25, "p25");
     EXPECT_TRUE(StampOf(PresetFile(2)) == stamp2);
 
