@@ -2,6 +2,7 @@
 #include "app/VarnokConfigurationFrmApp.h"
 #include "tests/gui_fixture.h"
 
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -45,6 +46,13 @@ int main(int argc, char** argv)
 
     int result;
     {
+        // The tests run inside an active event loop, as the window's code
+        // does in the program. wxMSW's wxYield() hands each waiting message
+        // to the active loop, and without one it dispatches none: no typed
+        // key would ever reach the window. wxGTK's yield runs GTK's own loop
+        // either way; there the active loop changes nothing.
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
         // Alive for the whole run: a dialog that no test expects is answered
         // with Cancel and fails the test that showed it.
         VarnokTestingHook unexpectedDialogs(__FILE__, __LINE__);

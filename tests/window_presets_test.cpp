@@ -19,12 +19,6 @@
     #include <wx/msw/wrapwin.h>
 #endif
 
-// Skips a test that types real keys where simulated keys cannot be typed.
-#define SKIP_WHERE_KEYS_CANNOT_BE_TYPED()                                                  \
-    if ( RunningUnderWine() )                                                              \
-        GTEST_SKIP() << "under Wine, keys typed through wxUIActionSimulator do not reach " \
-                        "the window"
-
 namespace
 {
 
@@ -498,7 +492,6 @@ TEST_F(PresetsTest, SwitchingWritesNothingForUntouchedOrEmptyPresets)
 // next key does, whether typed on its own or right behind the "2".
 TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 {
-    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     for ( long n : {2, 25} )
         WriteFileBytes(PresetFile(n), MarkedPreset(n));
     const FileStamp stamp2 = AgeFile(PresetFile(2));
@@ -524,7 +517,6 @@ TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 // not preset 50.
 TEST_F(PresetsTest, DigitTypedAfterARefusalReplacesTheZero)
 {
-    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     for ( long n : {5, 50} )
         WriteFileBytes(PresetFile(n), MarkedPreset(n));
 
@@ -565,7 +557,6 @@ TEST_F(PresetsTest, FailedStoreStopsAButton)
 // was typed.
 TEST_F(PresetsTest, FailedStoreKeepsTheShownPresetOnTyping)
 {
-    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     // Shows preset 3 with an unsaved edit and a directory in its file's place.
     auto editUnwritable = [&] {
         Switch("3");
