@@ -480,8 +480,10 @@ TEST_F(WindowLayoutTest, ButtonLabelsAreDrawn)
 // field too narrow shows only the digits around the caret.
 TEST_F(WindowLayoutTest, NumberFieldShowsFiveDigitsWhole)
 {
+    // Elsewhere the field keeps the layout's size, which the control table
+    // checks; under Wine it shows 17 of the 29 pixels of "65535".
     if ( !NumberFieldShowsFiveDigits )
-        GTEST_SKIP() << "the field keeps the layout's 29 pixels here";
+        GTEST_SKIP() << "the field keeps the layout's 29 pixels here, too narrow for five digits";
 
     wxTextCtrl* field = Text(Frm::ID_PRESETNUM);
     // No text event, so no switch; the focus goes elsewhere, so that neither
