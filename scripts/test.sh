@@ -19,5 +19,7 @@ if [ "${VARNOK_WINDOWS:-1}" != 0 ]; then
   bash "$here/build-windows.sh"
   source "$here/windows.sh"
   cd "$here/../build-windows"
-  varnok_under_wine "$PWD" ctest --output-on-failure
+  # Verbose: the log shows the Windows suite's brief report, how many tests
+  # passed and which skipped and why, also when every test passes.
+  varnok_under_wine "$PWD" ctest --verbose
 fi

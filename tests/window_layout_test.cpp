@@ -45,24 +45,20 @@ const int LabelExtraHeight = 0;
 #endif
 const long LinkStyle = wxNO_BORDER | wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT;
 
-// Where "-", the preset-number field and "+" stand. GTK's theme pads a text
-// field so far that the field takes room from the two buttons beside it, to
-// show a five-digit number whole; each centre stays in its place.
-struct Place
-{
-    int x, y, width, height;
-};
+// GTK's theme pads a text field so far that the preset-number field takes
+// room from "-" and "+" beside it, to show a five-digit number whole. There
+// the three controls of that row keep the rule of the layout rather than its
+// numbers: each control's centre within its rectangle, and no overlap.
 #ifdef __WXGTK3__
-const Place DecPlace = {97, 20, 22, 22};
-const Place NumberPlace = {120, 20, 40, 19};
-const Place IncPlace = {161, 20, 22, 22};
 const bool NumberFieldShowsFiveDigits = true;
 #else
-const Place DecPlace = {97, 20, 30, 22};
-const Place NumberPlace = {129, 20, 29, 19};
-const Place IncPlace = {161, 20, 31, 22};
 const bool NumberFieldShowsFiveDigits = false;
 #endif
+
+bool InNumberRow(int id)
+{
+    return id == Frm::ID_DEC || id == Frm::ID_PRESETNUM || id == Frm::ID_INC;
+}
 
 enum class Kind
 {
@@ -116,10 +112,9 @@ const ControlRow Controls[] = {
     {Kind::Button, Frm::ID_BROWSE1, "Browse1", "Browse", 417, 75, 75, 25, nullptr},
     {Kind::Label, Frm::ID_WXSTATICTEXT1, "WxStaticText1", "#1 Push :", 8, 80, -1, -1, nullptr},
     {Kind::Text, Frm::ID_COMMAND1, "command1", "", 66, 77, 342, 19, nullptr},
-    {Kind::Button, Frm::ID_DEC, "dec", "-", DecPlace.x, DecPlace.y, DecPlace.width, DecPlace.height, nullptr},
-    {Kind::Button, Frm::ID_INC, "inc", "+", IncPlace.x, IncPlace.y, IncPlace.width, IncPlace.height, nullptr},
-    {Kind::Text, Frm::ID_PRESETNUM, "Presetnum", "1",
-     NumberPlace.x, NumberPlace.y, NumberPlace.width, NumberPlace.height, nullptr},
+    {Kind::Button, Frm::ID_DEC, "dec", "-", 97, 20, 30, 22, nullptr},
+    {Kind::Button, Frm::ID_INC, "inc", "+", 161, 20, 31, 22, nullptr},
+    {Kind::Text, Frm::ID_PRESETNUM, "Presetnum", "1", 129, 20, 29, 19, nullptr},
 };
 
 const wxClassInfo* ClassOf(Kind kind)
@@ -172,6 +167,11 @@ std::string Str(const wxPoint& p)
 std::string Str(const wxSize& s)
 {
     return std::to_string(s.x) + " x " + std::to_string(s.y);
+}
+
+std::string Str(const wxRect& r)
+{
+    return Str(r.GetPosition()) + ", " + Str(r.GetSize());
 }
 
 bool RowsOverlap(const wxRect& a, const wxRect& b)
@@ -342,8 +342,12 @@ TEST_F(WindowLayoutTest, ControlsAreBuiltAsTheTableSaysInCreationOrder)
         {
             EXPECT_EQ(control->GetLabel(), wxString::FromUTF8(row.label));
         }
-        EXPECT_EQ(Str(control->GetPosition()), Str(wxPoint(row.x, row.y)));
-        EXPECT_EQ(Str(control->GetSize()), Str(ExpectedSize(row, control)));
+        // The number row's rule is checked on its own, below.
+        if ( !(NumberFieldShowsFiveDigits && InNumberRow(row.id)) )
+        {
+            EXPECT_EQ(Str(control->GetPosition()), Str(wxPoint(row.x, row.y)));
+            EXPECT_EQ(Str(control->GetSize()), Str(ExpectedSize(row, control)));
+        }
         EXPECT_EQ(control->GetWindowStyleFlag(), StyleOf(row.kind));
 
         const wxToolTip* tip = control->GetToolTip();
@@ -352,6 +356,34 @@ TEST_F(WindowLayoutTest, ControlsAreBuiltAsTheTableSaysInCreationOrder)
 
     EXPECT_EQ(Frame()->FindWindow(1009), nullptr);
     EXPECT_EQ(Frame()->FindWindow(1010), nullptr);
+}
+
+// "-", the preset-number field and "+", wherever the platform lets them
+// stand: each one's centre lies within its rectangle of the layout, and none
+// overlaps any other control of the window.
+TEST_F(WindowLayoutTest, NumberRowKeepsEachCentreInItsPlaceWithoutOverlap)
+{
+    for ( const ControlRow& row : Controls )
+    {
+        if ( !InNumberRow(row.id) )
+            continue;
+        SCOPED_TRACE(row.name);
+        wxWindow* control = Frame()->FindWindow(row.id);
+        ASSERT_NE(control, nullptr);
+
+        // Twice the centre and the rectangle, so that all is whole pixels.
+        const wxRect rect = control->GetRect();
+        const wxPoint centre2(2 * rect.x + rect.width, 2 * rect.y + rect.height);
+        const wxRect place2(2 * row.x, 2 * row.y, 2 * row.width + 1, 2 * row.height + 1);
+        EXPECT_TRUE(place2.Contains(centre2)) << Str(rect);
+
+        for ( wxWindow* other : Frame()->GetChildren() )
+        {
+            if ( other != control && rect.Intersects(other->GetRect()) )
+                ADD_FAILURE() << Str(rect) << " overlaps " << other->GetName().utf8_string()
+                              << " at " << Str(other->GetRect());
+        }
+    }
 }
 
 TEST_F(WindowLayoutTest, LinksOpenTheHelpPageAndTheHomepageInTheirOwnLook)
@@ -448,8 +480,10 @@ TEST_F(WindowLayoutTest, ButtonLabelsAreDrawn)
 // field too narrow shows only the digits around the caret.
 TEST_F(WindowLayoutTest, NumberFieldShowsFiveDigitsWhole)
 {
+    // Elsewhere the field keeps the layout's size, which the control table
+    // checks; under Wine it shows 17 of the 29 pixels of "65535".
     if ( !NumberFieldShowsFiveDigits )
-        GTEST_SKIP() << "the field keeps the layout's 29 pixels here";
+        GTEST_SKIP() << "the field keeps the layout's 29 pixels here, too narrow for five digits";
 
     wxTextCtrl* field = Text(Frm::ID_PRESETNUM);
     // No text event, so no switch; the focus goes elsewhere, so that neither
@@ -469,8 +503,11 @@ TEST_F(WindowLayoutTest, NumberFieldShowsFiveDigitsWhole)
         shown = InkWidth(ScreenImage(field->GetScreenRect()));
     } while ( shown < whole && painting.Time() < 5000 );
 
-    // Antialiasing may differ by a pixel at either end.
-    EXPECT_NEAR(shown, whole, 2);
+    // Both are drawn by the same text renderer at whole-pixel offsets, so
+    // they match; one pixel is left for a faint antialiased edge that falls
+    // on the other side of the darkness threshold. A digit cut at the field's
+    // edge costs more: a padding one pixel too wide showed 31 of 33 pixels.
+    EXPECT_NEAR(shown, whole, 1);
 }
 
 TEST_F(BareFrameTest, FrameIsFixedTitledAndCentredWhateverItWasGiven)

@@ -19,12 +19,6 @@
     #include <wx/msw/wrapwin.h>
 #endif
 
-// Skips a test that types real keys where simulated keys cannot be typed.
-#define SKIP_WHERE_KEYS_CANNOT_BE_TYPED()                                                  \
-    if ( RunningUnderWine() )                                                              \
-        GTEST_SKIP() << "under Wine, keys typed through wxUIActionSimulator do not reach " \
-                        "the window"
-
 namespace
 {
 
@@ -494,17 +488,20 @@ TEST_F(PresetsTest, SwitchingWritesNothingForUntouchedOrEmptyPresets)
 
 // Real typing: selecting "1" and typing "2" and then "5" switches twice, and
 // the preset passed through is not written; edits go to the preset they
-// were made on.
+// were made on. The "5" goes where the window left the caret, as a user's
+// next key does, whether typed on its own or right behind the "2".
 TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 {
-    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     for ( long n : {2, 25} )
         WriteFileBytes(PresetFile(n), MarkedPreset(n));
     const FileStamp stamp2 = AgeFile(PresetFile(2));
 
     TypeIntoNumber("2", Caret::SelectAll, "2");
     ExpectShown(2, "p2");
-    TypeIntoNumber("5", Caret::AtEnd, "25");
+    TypeIntoNumber("5", Caret::AsLeft, "25");
+    ExpectShown(25, "p25");
+    Switch("1");
+    TypeIntoNumber("25", Caret::SelectAll, "25");
     ExpectShown(25, "p25");
     EXPECT_TRUE(StampOf(PresetFile(2)) == stamp2);
 
@@ -520,7 +517,6 @@ TEST_F(PresetsTest, TypingSwitchesAtEveryKey)
 // not preset 50.
 TEST_F(PresetsTest, DigitTypedAfterARefusalReplacesTheZero)
 {
-    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     for ( long n : {5, 50} )
         WriteFileBytes(PresetFile(n), MarkedPreset(n));
 
@@ -561,7 +557,6 @@ TEST_F(PresetsTest, FailedStoreStopsAButton)
 // was typed.
 TEST_F(PresetsTest, FailedStoreKeepsTheShownPresetOnTyping)
 {
-    SKIP_WHERE_KEYS_CANNOT_BE_TYPED();
     // Shows preset 3 with an unsaved edit and a directory in its file's place.
     auto editUnwritable = [&] {
         Switch("3");
