@@ -1,6 +1,7 @@
 // The shown preset's variables, and loading and saving a preset's "commands" file.
 #include "presets/preset_store.h"
 
+#include "presets/file_replace.h"
 #include "presets/preset_format.h"
 
 #include <wx/ffile.h>
@@ -22,6 +23,7 @@
 #ifdef __WINDOWS__
     #include <fcntl.h>
     #include <io.h>
+    #include <stdio.h>
     #include <wx/msw/wrapwin.h>
 #endif
 
@@ -266,35 +268,53 @@ bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
 #endif
 }
 
-// Puts the complete temporary file in the place of the old file in one step,
-// so that the name always holds either the old or the new content.
-bool RenameOver(const wxString& tmpName, const wxString& target)
+// Makes a new, empty and private file beside target, named after it, open
+// for writing. False when it cannot be made, with refused telling whether
+// the folder refuses it (see IsRefusal()) rather than failing to make it.
+// Not wxFileName::CreateTempFileName(), which loses the system's error on
+// the way.
+bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp, bool& refused)
 {
-    // Not wxRenameFile(): where a rename is refused it deletes the old file
-    // and copies the new one, which is neither atomic nor the same file.
-#if defined(__UNIX__)
-    return rename(tmpName.fn_str(), target.fn_str()) == 0;
-#elif defined(__WINDOWS__)
-    // A rename cannot replace an existing file here. ReplaceFileW swaps the
-    // files in one step and keeps the old file's attributes and security; a
-    // new file is moved into place, and the move reaches the disk before it
-    // returns.
-    if ( wxFileExists(target) )
-        return ::ReplaceFileW(target.wc_str(), tmpName.wc_str(), nullptr, 0, nullptr, nullptr) != 0;
-    return ::MoveFileExW(tmpName.wc_str(), target.wc_str(), MOVEFILE_WRITE_THROUGH) != 0;
+#ifdef __WINDOWS__
+    // GetTempFileNameW makes the file, named from the first letters of the
+    // target's name, in the target's folder.
+    wxString dir, name;
+    wxFileName::SplitPath(target, &dir, &name, nullptr);
+    wchar_t path[MAX_PATH + 1];
+    if ( !::GetTempFileNameW(dir.wc_str(), name.wc_str(), 0, path) )
+    {
+        refused = IsRefusal(LastSystemError());
+        return false;
+    }
+    FILE* const fp = _wfopen(path, L"r+b");
+    if ( !fp )
+    {
+        refused = IsRefusal(LastSystemError());
+        ::DeleteFileW(path);
+        return false;
+    }
+    tmpName = path;
 #else
-    return wxRenameFile(tmpName, target, true);
+    wxCharBuffer path = (target + "XXXXXX").fn_str();
+    const int fd = mkstemp(path.data());
+    if ( fd == -1 )
+    {
+        refused = IsRefusal(LastSystemError());
+        return false;
+    }
+    FILE* const fp = fdopen(fd, "r+b");
+    if ( !fp )
+    {
+        refused = IsRefusal(LastSystemError());
+        close(fd);
+        unlink(path);
+        return false;
+    }
+    tmpName = wxString(path, *wxConvFileName);
 #endif
+    tmp.Attach(fp, tmpName);
+    return true;
 }
-
-// What became of an attempt to replace a file with a complete new one.
-enum class ReplaceOutcome
-{
-    Replaced,   // the new file has taken the old one's place
-    Refused,    // nothing changed: the folder does not allow the replace, or
-                // it would change more than the content
-    Failed      // nothing changed: the new content could not be written
-};
 
 // Writes the lines to a temporary file beside the target and renames it over
 // the target once it is complete, so that a save that fails part of the way
@@ -303,25 +323,21 @@ enum class ReplaceOutcome
 ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[PresetLineCount])
 {
     wxFFile tmp;
-    const wxString tmpName = wxFileName::CreateTempFileName(target, &tmp);
-    if ( tmpName.empty() )
-        return ReplaceOutcome::Refused;
+    wxString tmpName;
+    bool refused = false;
+    if ( !CreateFileBeside(target, tmpName, tmp, refused) )
+        return refused ? ReplaceOutcome::Refused : ReplaceOutcome::Failed;
 
     ReplaceOutcome outcome = ReplaceOutcome::Refused;
     if ( ReplaceKeepsIdentity(target, tmp) )
     {
         bool written = CopyPermissions(target, tmp) && WriteLines(tmp, lines);
         written = tmp.Close() && written;
-        if ( !written )
-            outcome = ReplaceOutcome::Failed;
-        else if ( RenameOver(tmpName, target) )
-            outcome = ReplaceOutcome::Replaced;
+        outcome = written ? RenameOver(tmpName, target) : ReplaceOutcome::Failed;
     }
+    tmp.Close();
     if ( outcome != ReplaceOutcome::Replaced )
-    {
-        tmp.Close();
         wxRemoveFile(tmpName);
-    }
     return outcome;
 }
 
@@ -456,6 +472,9 @@ bool SavePreset(std::int32_t n)
     // Where the folder does not allow the replace, or it would change what
     // the file is (its owner, group or hard links), the existing file is
     // written in place instead; a new file is only ever made by the replace.
+    // A replace that fails for any other reason (a full disk, a quota) leaves
+    // the old file alone: written in place, it would be cut short at the
+    // same point.
     wxString target;
     const ReplaceOutcome outcome = FileToReplace(name, target) ? ReplaceFileWith(target, lines)
                                                                : ReplaceOutcome::Refused;

@@ -39,9 +39,9 @@ bool LoadPreset(std::int32_t n);
 /// where replacing changes nothing but the content; where the folder does
 /// not allow that, or the file has other hard links or another owner or
 /// group, the existing file is written in place. False when the file could
-/// not be written (nothing in the variables changes, nor on disk, except
-/// that a write in place that fails part of the way leaves the file cut
-/// short) or n is negative.
+/// not be written, as on a full disk, or n is negative: nothing in the
+/// variables changes then, nor on disk, except that a write in place that
+/// fails part of the way leaves the file cut short.
 bool SavePreset(std::int32_t n);
 
 #endif // VARNOK_PRESETS_PRESET_STORE_H

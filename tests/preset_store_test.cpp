@@ -1,4 +1,5 @@
 // Tests of the preset store: file names and bytes, loading, saving, failures that must change nothing.
+#include "presets/file_replace.h"
 #include "presets/preset_format.h"
 #include "presets/preset_store.h"
 #include "tests/gui_fixture.h"
@@ -39,6 +40,9 @@
     #include <sys/mman.h>
     #include <sys/resource.h>
     #include <unistd.h>
+#endif
+#ifdef __LINUX__
+    #include <sys/mount.h>
 #endif
 
 namespace
@@ -780,6 +784,94 @@ TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(CurrentPresetNumber, 9);
     EXPECT_EQ(Snapshot(m_dir.Path()), before) << "old file changed or temporary file left";
 }
+
+#ifdef __LINUX__
+// A small file system of its own, mounted on a folder for its lifetime.
+class ScopedSmallFileSystem
+{
+public:
+    ScopedSmallFileSystem(const char* dir, const char* options) : m_dir(dir)
+    {
+        std::error_code error;
+        std::filesystem::create_directory(dir, error);
+        m_error = mount("tmpfs", dir, "tmpfs", 0, options) == 0 ? 0 : errno;
+    }
+    ~ScopedSmallFileSystem()
+    {
+        // Detached at once, even should a failed test still be inside.
+        if ( m_error == 0 )
+            umount2(m_dir, MNT_DETACH);
+    }
+    ScopedSmallFileSystem(const ScopedSmallFileSystem&) = delete;
+    ScopedSmallFileSystem& operator=(const ScopedSmallFileSystem&) = delete;
+
+    /// 0 once mounted, otherwise the system's reason why it could not be.
+    int Error() const { return m_error; }
+
+private:
+    const char* m_dir;
+    int m_error;
+};
+
+// Fills the file system of the current folder: its space with one file,
+// then, if asked, its free inodes with empty files.
+void FillFileSystem(bool inodesToo)
+{
+    const int fd = open("filler", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_NE(fd, -1) << strerror(errno);
+    static const char block[4096] = {};
+    while ( write(fd, block, sizeof block) > 0 )
+    {
+    }
+    const int error = errno;
+    close(fd);
+    ASSERT_EQ(error, ENOSPC);
+    for ( int i = 0; inodesToo; ++i )
+    {
+        const int empty = open(("empty" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if ( empty == -1 )
+        {
+            ASSERT_EQ(errno, ENOSPC);
+            break;
+        }
+        close(empty);
+    }
+}
+
+// On a full file system the new file can be made but not written, or not
+// even made. Either way the save answers false and leaves the old file
+// whole: written in place, it would be cut short where the space ran out.
+TEST_F(PresetStoreTest, SaveOntoAFullFileSystemKeepsTheOldFile)
+{
+    if ( !RunningAsRoot() )
+        GTEST_SKIP() << "only root can mount a file system";
+
+    for ( const bool inodesToo : {false, true} )
+    {
+        SCOPED_TRACE(inodesToo ? "no free space, no free inode" : "no free space");
+        ScopedSmallFileSystem full("full", "size=64k,nr_inodes=16");
+        if ( full.Error() != 0 )
+            GTEST_SKIP() << "cannot mount a small file system here: " << strerror(full.Error());
+        ASSERT_TRUE(wxSetWorkingDirectory("full"));
+        SetCommands({"old 1", "old 2", "", "", "", ""});
+        PresetSaved = false;
+        ASSERT_TRUE(SavePreset(1));
+        const std::string oldBytes = ReadFileBytes("commands1.ini");
+        FillFileSystem(inodesToo);
+        const std::vector<wxString> entries = DirectoryEntries(".");
+
+        SetCommands({wxString(wxUniChar('x'), 6000), "", "", "", "", "six"});
+        PresetSaved = false;
+        CurrentPresetNumber = 7;
+        EXPECT_FALSE(SavePreset(1));
+        EXPECT_FALSE(PresetSaved);
+        EXPECT_EQ(CurrentPresetNumber, 7);
+        EXPECT_EQ(ReadFileBytes("commands1.ini"), oldBytes);
+        EXPECT_EQ(DirectoryEntries("."), entries) << "a temporary file was left";
+        ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+    }
+}
+#endif // __LINUX__
 
 TEST_F(PresetStoreTest, AnyTypedTextSurvivesSaveAndLoad)
 {

@@ -1,0 +1,72 @@
+// Putting a complete new file in the place of an old one, and telling a refusal from a failure.
+#include "presets/file_replace.h"
+
+#include <wx/filefn.h>
+
+#ifdef __UNIX__
+    #include <errno.h>
+    #include <stdio.h>
+#endif
+#ifdef __WINDOWS__
+    #include <wx/msw/wrapwin.h>
+#endif
+
+unsigned long LastSystemError()
+{
+#ifdef __WINDOWS__
+    return ::GetLastError();
+#else
+    return static_cast<unsigned long>(errno);
+#endif
+}
+
+bool IsRefusal(unsigned long error)
+{
+    // Windows answers a file in use by another program, which can often
+    // still be written, as a refusal too; and a folder whose path leaves no
+    // room for a temporary name (GetTempFileNameW) with a buffer overflow.
+#ifdef __WINDOWS__
+    switch ( error )
+    {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_BUFFER_OVERFLOW:
+            return true;
+    }
+    return false;
+#else
+    const int code = static_cast<int>(error);
+    return code == EACCES || code == EPERM || code == ENAMETOOLONG;
+#endif
+}
+
+ReplaceOutcome RenameOver(const wxString& tmpName, const wxString& target)
+{
+    // Not wxRenameFile(): where a rename is refused it deletes the old file
+    // and copies the new one, which is neither atomic nor the same file.
+#if defined(__UNIX__)
+    if ( rename(tmpName.fn_str(), target.fn_str()) == 0 )
+        return ReplaceOutcome::Replaced;
+#elif defined(__WINDOWS__)
+    // A rename cannot replace an existing file here. ReplaceFileW swaps the
+    // files in one step and keeps the old file's attributes and security; a
+    // new file is moved into place, and the move reaches the disk before it
+    // returns.
+    if ( wxFileExists(target) )
+    {
+        if ( ::ReplaceFileW(target.wc_str(), tmpName.wc_str(), nullptr, 0, nullptr, nullptr) )
+            return ReplaceOutcome::Replaced;
+    }
+    else if ( ::MoveFileExW(tmpName.wc_str(), target.wc_str(), MOVEFILE_WRITE_THROUGH) )
+    {
+        return ReplaceOutcome::Replaced;
+    }
+#else
+    if ( wxRenameFile(tmpName, target, true) )
+        return ReplaceOutcome::Replaced;
+#endif
+    return IsRefusal(LastSystemError()) ? ReplaceOutcome::Refused : ReplaceOutcome::Failed;
+}

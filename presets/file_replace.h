@@ -1,0 +1,32 @@
+// Putting a complete new file in the place of an old one, and telling a refusal from a failure.
+#ifndef VARNOK_PRESETS_FILE_REPLACE_H
+#define VARNOK_PRESETS_FILE_REPLACE_H
+
+#include <wx/string.h>
+
+/// What became of an attempt to replace a file with a complete new one.
+enum class ReplaceOutcome
+{
+    Replaced,   ///< the new file has taken the old one's place
+    Refused,    ///< nothing changed: the folder or the file does not allow
+                ///< the replace, or it would change more than the content
+    Failed      ///< nothing changed: the new content could not be written or
+                ///< moved (a full disk, a quota, an I/O error)
+};
+
+/// The system's code for why the last call failed: errno, or GetLastError()
+/// on Windows.
+unsigned long LastSystemError();
+
+/// True when error tells that the folder or the file refuses what was asked
+/// (rights, another program holding the file, a name too long for the
+/// folder), so that writing the old file in place is the way left; false for
+/// a failure, such as a full disk, a quota or an I/O error, after which
+/// writing in place could cut the old file short.
+bool IsRefusal(unsigned long error);
+
+/// Puts the complete temporary file in the place of target in one step, so
+/// that the name always holds either the old or the new content.
+ReplaceOutcome RenameOver(const wxString& tmpName, const wxString& target);
+
+#endif // VARNOK_PRESETS_FILE_REPLACE_H
