@@ -59,14 +59,34 @@ ReplaceOutcome RenameOver(const wxString& tmpName, const wxString& target)
     {
         if ( ::ReplaceFileW(target.wc_str(), tmpName.wc_str(), nullptr, 0, nullptr, nullptr) )
             return ReplaceOutcome::Replaced;
+        return AfterFailedReplace(::GetLastError(), tmpName, target);
     }
-    else if ( ::MoveFileExW(tmpName.wc_str(), target.wc_str(), MOVEFILE_WRITE_THROUGH) )
-    {
+    if ( ::MoveFileExW(tmpName.wc_str(), target.wc_str(), MOVEFILE_WRITE_THROUGH) )
         return ReplaceOutcome::Replaced;
-    }
 #else
     if ( wxRenameFile(tmpName, target, true) )
         return ReplaceOutcome::Replaced;
 #endif
     return IsRefusal(LastSystemError()) ? ReplaceOutcome::Refused : ReplaceOutcome::Failed;
 }
+
+#ifdef __WINDOWS__
+ReplaceOutcome AfterFailedReplace(unsigned long error, const wxString& tmpName,
+                                  const wxString& target)
+{
+    // Without a backup name, ReplaceFileW fails with these two only after it
+    // has taken the old file away from its name: with the first the old file
+    // is gone, with the second it lives on under a name of the system's. The
+    // new content is then only in the temporary file, which must not be
+    // deleted: it is moved under the preset's name, and stays where it is
+    // should that fail too.
+    if ( error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 )
+    {
+        return ::MoveFileExW(tmpName.wc_str(), target.wc_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? ReplaceOutcome::Replaced
+                   : ReplaceOutcome::Stranded;
+    }
+    return IsRefusal(error) ? ReplaceOutcome::Refused : ReplaceOutcome::Failed;
+}
+#endif

@@ -10,8 +10,10 @@ enum class ReplaceOutcome
     Replaced,   ///< the new file has taken the old one's place
     Refused,    ///< nothing changed: the folder or the file does not allow
                 ///< the replace, or it would change more than the content
-    Failed      ///< nothing changed: the new content could not be written or
+    Failed,     ///< nothing changed: the new content could not be written or
                 ///< moved (a full disk, a quota, an I/O error)
+    Stranded    ///< the old file is gone and the new content could not be put
+                ///< under its name: the temporary file, its only copy, stays
 };
 
 /// The system's code for why the last call failed: errno, or GetLastError()
@@ -28,5 +30,14 @@ bool IsRefusal(unsigned long error);
 /// Puts the complete temporary file in the place of target in one step, so
 /// that the name always holds either the old or the new content.
 ReplaceOutcome RenameOver(const wxString& tmpName, const wxString& target);
+
+#ifdef __WINDOWS__
+/// Finishes a replace of target by tmpName whose ReplaceFileW() failed with
+/// error. Where the old file is no longer under its name (the replacement
+/// could not be moved), the temporary file is moved there; otherwise nothing
+/// is done and the error tells a refusal from a failure.
+ReplaceOutcome AfterFailedReplace(unsigned long error, const wxString& tmpName,
+                                  const wxString& target);
+#endif
 
 #endif // VARNOK_PRESETS_FILE_REPLACE_H

@@ -319,7 +319,8 @@ bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp, b
 // Writes the lines to a temporary file beside the target and renames it over
 // the target once it is complete, so that a save that fails part of the way
 // (a full disk) leaves the old file as it was. Removes the temporary file
-// whenever it does not take the target's place.
+// whenever it does not take the target's place, unless it holds the only
+// copy of the new content.
 ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[PresetLineCount])
 {
     wxFFile tmp;
@@ -336,7 +337,7 @@ ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[P
         outcome = written ? RenameOver(tmpName, target) : ReplaceOutcome::Failed;
     }
     tmp.Close();
-    if ( outcome != ReplaceOutcome::Replaced )
+    if ( outcome != ReplaceOutcome::Replaced && outcome != ReplaceOutcome::Stranded )
         wxRemoveFile(tmpName);
     return outcome;
 }

@@ -873,6 +873,56 @@ TEST_F(PresetStoreTest, SaveOntoAFullFileSystemKeepsTheOldFile)
 }
 #endif // __LINUX__
 
+#ifdef __WINDOWS__
+// ReplaceFileW may fail after it has taken the old file from its name; the
+// new content, then only in the temporary file, ends up under the preset's
+// name, or stays in the temporary file should even that fail. Wine's
+// ReplaceFileW answers a file held open, a read-only one or a missing one
+// with other errors (32, 5), never with these, so they are handed over.
+TEST_F(PresetStoreTest, FailedReplaceNeverDeletesTheOnlyCopy)
+{
+    using Entries = std::map<std::string, std::string>;
+    const std::string oldBytes = "old\r\n", newBytes = "new\r\n";
+    const struct
+    {
+        const char* what;
+        unsigned long error;
+        Entries before;
+        ReplaceOutcome outcome;
+        Entries after;
+    } cases[] = {
+        {"old file gone", ERROR_UNABLE_TO_MOVE_REPLACEMENT, {{"tmp", newBytes}},
+         ReplaceOutcome::Replaced, {{"commands1.ini", newBytes}}},
+        {"old file under another name", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+         {{"tmp", newBytes}, {"away", oldBytes}},
+         ReplaceOutcome::Replaced, {{"commands1.ini", newBytes}, {"away", oldBytes}}},
+        {"old file gone, and the move fails too", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+         {{"tmp", newBytes}, {"commands1.ini", "<dir>"}},
+         ReplaceOutcome::Stranded, {{"tmp", newBytes}, {"commands1.ini", "<dir>"}}},
+        {"refused, nothing changed", ERROR_ACCESS_DENIED,
+         {{"tmp", newBytes}, {"commands1.ini", oldBytes}},
+         ReplaceOutcome::Refused, {{"tmp", newBytes}, {"commands1.ini", oldBytes}}},
+        {"failed, nothing changed", ERROR_DISK_FULL,
+         {{"tmp", newBytes}, {"commands1.ini", oldBytes}},
+         ReplaceOutcome::Failed, {{"tmp", newBytes}, {"commands1.ini", oldBytes}}},
+    };
+    for ( const auto& c : cases )
+    {
+        SCOPED_TRACE(c.what);
+        ScopedTempCwd folder;
+        for ( const auto& entry : c.before )
+        {
+            if ( entry.second == "<dir>" )
+                ASSERT_TRUE(std::filesystem::create_directory(entry.first));
+            else
+                WriteFileBytes(entry.first, entry.second);
+        }
+        EXPECT_EQ(AfterFailedReplace(c.error, ".\\tmp", ".\\commands1.ini"), c.outcome);
+        EXPECT_EQ(Snapshot(folder.Path()), c.after);
+    }
+}
+#endif // __WINDOWS__
+
 TEST_F(PresetStoreTest, AnyTypedTextSurvivesSaveAndLoad)
 {
     const Commands typed = {
