@@ -18,6 +18,7 @@
     #include <wx/msw/wrapwin.h>
 #else
     #include <signal.h>
+    #include <sys/resource.h>
     #include <sys/wait.h>
     #include <unistd.h>
 
@@ -416,6 +417,35 @@ TEST_F(StartUpTest, StartShowsPresetOneAndClosingAtOnceLeavesItsFileAlone)
     EXPECT_EQ(ReadFileBytes("commands1.ini"), bytes);
     EXPECT_EQ(wxFileName("commands1.ini").GetModificationTime(), old);
 }
+
+#ifdef __UNIX__
+// Under a limit on the size of files (ulimit -f) a save of a long command
+// fails with the store's message, as on a full disk, and leaves no temporary
+// file; it does not end the program with SIGXFSZ, as it would by default.
+TEST_F(StartUpTest, SaveBeyondTheFileSizeLimitIsReportedAsAFailure)
+{
+    // As at the start of any program; the disposition is the process's own
+    // and is put back at the end.
+    const auto previousHandler = signal(SIGXFSZ, SIG_DFL);
+    StartApplication();
+    ASSERT_TRUE(Frame());
+    Text(CommandIds[0])->SetValue(wxString(wxUniChar('x'), 6000));
+
+    rlimit previousLimit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::vector<ShownMessage> seen;
+    wxTEST_DIALOG(Frame()->StoreCurrentPreset(), ExpectMessage(seen));
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, CreateMessage);
+    EXPECT_TRUE(DirectoryIsEmpty(m_dir.Path())) << "a temporary file was left";
+}
+#endif
 
 TEST(AppTest, OnExitAnswersZero)
 {
