@@ -1,15 +1,23 @@
-// Putting a complete new file in the place of an old one, and telling a refusal from a failure.
+// Putting a complete new file in the place of an old one, telling a refusal from a failure, and closing a written file.
 #include "presets/file_replace.h"
 
 #include <wx/filefn.h>
 
+#include <stdio.h>
+
 #ifdef __UNIX__
     #include <errno.h>
-    #include <stdio.h>
 #endif
 #ifdef __WINDOWS__
     #include <wx/msw/wrapwin.h>
 #endif
+
+bool CloseStream(wxFFile& file)
+{
+    if ( !file.IsOpened() )
+        return true;
+    return fclose(file.Detach()) == 0;
+}
 
 unsigned long LastSystemError()
 {

@@ -1,7 +1,8 @@
-// Putting a complete new file in the place of an old one, and telling a refusal from a failure.
+// Putting a complete new file in the place of an old one, telling a refusal from a failure, and closing a written file.
 #ifndef VARNOK_PRESETS_FILE_REPLACE_H
 #define VARNOK_PRESETS_FILE_REPLACE_H
 
+#include <wx/ffile.h>
 #include <wx/string.h>
 
 /// What became of an attempt to replace a file with a complete new one.
@@ -15,6 +16,13 @@ enum class ReplaceOutcome
     Stranded    ///< the old file is gone and the new content could not be put
                 ///< under its name: the temporary file, its only copy, stays
 };
+
+/// Closes the stream once, whatever fclose() answers, and answers whether
+/// that succeeded (a failed close may have lost written data). Unlike
+/// wxFFile::Close(), which keeps a stream whose fclose() failed marked open
+/// although fclose() has freed it, so that a second Close() or the
+/// destructor would close a freed stream.
+bool CloseStream(wxFFile& file);
 
 /// The system's code for why the last call failed: errno, or GetLastError()
 /// on Windows.

@@ -333,10 +333,10 @@ ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[P
     if ( ReplaceKeepsIdentity(target, tmp) )
     {
         bool written = CopyPermissions(target, tmp) && WriteLines(tmp, lines);
-        written = tmp.Close() && written;
+        written = CloseStream(tmp) && written;
         outcome = written ? RenameOver(tmpName, target) : ReplaceOutcome::Failed;
     }
-    tmp.Close();
+    CloseStream(tmp);
     if ( outcome != ReplaceOutcome::Replaced && outcome != ReplaceOutcome::Stranded )
         wxRemoveFile(tmpName);
     return outcome;
@@ -375,7 +375,7 @@ bool WriteInPlace(const wxString& name, const std::string lines[PresetLineCount]
     if ( !OpenExistingForWriting(name, file) )
         return false;
     const bool written = WriteLines(file, lines);
-    return file.Close() && written;
+    return CloseStream(file) && written;
 }
 
 } // anonymous namespace

@@ -4,6 +4,7 @@
 #include "presets/preset_store.h"
 #include "tests/gui_fixture.h"
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -784,6 +785,33 @@ TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(CurrentPresetNumber, 9);
     EXPECT_EQ(Snapshot(m_dir.Path()), before) << "old file changed or temporary file left";
 }
+
+#ifdef __LINUX__
+// A stream whose close fails is closed once all the same: fclose() frees it
+// whatever it answers, so it must not stay marked open for a second close.
+TEST(CloseStream, ClosesOnceEvenWhenTheCloseFails)
+{
+    cookie_io_functions_t io = {};
+    io.write = [](void*, const char*, size_t size) -> ssize_t { return static_cast<ssize_t>(size); };
+    io.close = [](void* closes) -> int {
+        ++*static_cast<int*>(closes);
+        return -1;
+    };
+    int closes = 0;
+    wxFFile file;
+    file.Attach(fopencookie(&closes, "w", io), "failing");
+    ASSERT_TRUE(file.IsOpened());
+    ASSERT_EQ(fputs("data", file.fp()), 1);
+
+    EXPECT_FALSE(CloseStream(file));
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(file.IsOpened()) << "the freed stream would be closed again";
+    if ( file.IsOpened() )
+        file.Detach();
+    EXPECT_TRUE(CloseStream(file)) << "a closed stream is not closed again";
+    EXPECT_EQ(closes, 1);
+}
+#endif // __LINUX__
 
 #ifdef __LINUX__
 // A small file system of its own, mounted on a folder for its lifetime.
