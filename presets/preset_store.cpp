@@ -20,6 +20,9 @@
     #include <sys/stat.h>
     #include <unistd.h>
 #endif
+#ifdef __LINUX__
+    #include <sys/xattr.h>
+#endif
 #ifdef __WINDOWS__
     #include <fcntl.h>
     #include <io.h>
@@ -246,11 +249,30 @@ bool CopyPermissions(const wxString& target, wxFFile& tmp)
 #endif
 }
 
+#ifdef __UNIX__
+// True when the file has an access control list of its own, beyond what its
+// mode bits say. A new file would not get it: the other users and groups
+// that it names would lose their access, and the group bits would take the
+// list's mask. A list that only mirrors the mode bits is not stored, and
+// other extended attributes, such as a security label that every file has,
+// do not matter here.
+bool HasOwnAccessList(const wxString& name)
+{
+#ifdef __LINUX__
+    return getxattr(name.fn_str(), "system.posix_acl_access", nullptr, 0) >= 0;
+#else
+    wxUnusedVar(name);
+    return false;
+#endif
+}
+#endif
+
 // True when the temporary file can take the place of the old file without
 // changing what the file is: the old file has no other hard link (the other
-// names would keep the old content) and the new file would get its owner and
-// group (a file of another user, or shared through its group, would become
-// ours). Always true for a file that does not exist yet.
+// names would keep the old content), no access control list of its own, and
+// the new file would get its owner and group (a file of another user, or
+// shared through its group, would become ours). Always true for a file that
+// does not exist yet.
 bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
 {
 #ifdef __UNIX__
@@ -260,7 +282,8 @@ bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
     struct stat made;
     if ( fstat(fileno(tmp.fp()), &made) != 0 )
         return false;
-    return old.st_nlink == 1 && old.st_uid == made.st_uid && old.st_gid == made.st_gid;
+    return old.st_nlink == 1 && old.st_uid == made.st_uid && old.st_gid == made.st_gid &&
+           !HasOwnAccessList(target);
 #else
     wxUnusedVar(target);
     wxUnusedVar(tmp);
@@ -471,11 +494,11 @@ bool SavePreset(std::int32_t n)
 
     // The file is replaced whole where that changes nothing but its content.
     // Where the folder does not allow the replace, or it would change what
-    // the file is (its owner, group or hard links), the existing file is
-    // written in place instead; a new file is only ever made by the replace.
-    // A replace that fails for any other reason (a full disk, a quota) leaves
-    // the old file alone: written in place, it would be cut short at the
-    // same point.
+    // the file is (its owner, group, access list or hard links), the existing
+    // file is written in place instead; a new file is only ever made by the
+    // replace. A replace that fails for any other reason (a full disk, a
+    // quota) leaves the old file alone: written in place, it would be cut
+    // short at the same point.
     wxString target;
     const ReplaceOutcome outcome = FileToReplace(name, target) ? ReplaceFileWith(target, lines)
                                                                : ReplaceOutcome::Refused;

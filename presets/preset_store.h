@@ -37,11 +37,12 @@ bool LoadPreset(std::int32_t n);
 /// PresetSaved). A symbolic link stays a link and its target gets the
 /// commands. The new file replaces the old one only once it is complete,
 /// where replacing changes nothing but the content; where the folder does
-/// not allow that, or the file has other hard links or another owner or
-/// group, the existing file is written in place. False when the file could
-/// not be written, as on a full disk, or n is negative: nothing in the
-/// variables changes then, nor on disk, except that a write in place that
-/// fails part of the way leaves the file cut short.
+/// not allow that, or the file has other hard links, another owner or group
+/// or an access control list of its own, the existing file is written in
+/// place. False when the file could not be written, as on a full disk, or n
+/// is negative: nothing in the variables changes then, nor on disk, except
+/// that a write in place that fails part of the way leaves the file cut
+/// short.
 bool SavePreset(std::int32_t n);
 
 #endif // VARNOK_PRESETS_PRESET_STORE_H

@@ -3,7 +3,7 @@
 # Sourced by the other scripts: call varnok_install_deps [extra packages...].
 
 varnok_install_deps() {
-  local wanted=(g++ cmake make libwxgtk3.2-dev libgtk-3-dev libgtest-dev libx11-dev xvfb xauth "$@")
+  local wanted=(g++ cmake make libwxgtk3.2-dev libgtk-3-dev libgtest-dev libx11-dev xvfb xauth acl "$@")
   local missing=()
   local pkg
   for pkg in "${wanted[@]}"; do

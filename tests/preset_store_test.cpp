@@ -44,6 +44,7 @@
 #endif
 #ifdef __LINUX__
     #include <sys/mount.h>
+    #include <sys/xattr.h>
 #endif
 
 namespace
@@ -190,10 +191,26 @@ private:
 };
 
 #ifdef __UNIX__
+// The access control list that a file has of its own, in hex, or "" for none.
+std::string AccessListOf(const char* path)
+{
+#ifdef __LINUX__
+    char list[1024];
+    const ssize_t size = lgetxattr(path, "system.posix_acl_access", list, sizeof list);
+    std::ostringstream hex;
+    for ( ssize_t i = 0; i < size; ++i )
+        hex << std::hex << (static_cast<unsigned>(list[i]) & 0xFF) << ' ';
+    return hex.str();
+#else
+    wxUnusedVar(path);
+    return "";
+#endif
+}
+
 // Every entry below a folder by its path in the folder: what it is, its
-// rights, owner, group and number of links, a link's target (links are not
-// followed) and a file's bytes; so that a save can be shown to change the
-// bytes of a file and nothing else.
+// rights, owner, group and number of links, its access control list, a
+// link's target (links are not followed) and a file's bytes; so that a save
+// can be shown to change the bytes of a file and nothing else.
 std::map<std::string, std::pair<std::string, std::string>> Describe(const wxString& dir)
 {
     namespace fs = std::filesystem;
@@ -211,7 +228,7 @@ std::map<std::string, std::pair<std::string, std::string>> Describe(const wxStri
         }
         std::ostringstream what;
         what << std::oct << info.st_mode << std::dec << " " << info.st_uid << ":" << info.st_gid
-             << " links " << info.st_nlink;
+             << " links " << info.st_nlink << " acl " << AccessListOf(it->path().c_str());
         if ( S_ISLNK(info.st_mode) )
             what << " -> " << fs::read_symlink(it->path(), error).string();
         const std::string bytes = S_ISREG(info.st_mode) ? ReadFileBytes(it->path().string()) : "";
@@ -1078,7 +1095,7 @@ TEST_F(PresetStoreTest, SavedFileIsAnOrdinaryFile)
 #endif
 }
 
-TEST_F(PresetStoreTest, SaveThroughLinksAndIntoLockedFoldersWritesOnlyTheContent)
+TEST_F(PresetStoreTest, SaveThroughLinksAccessListsAndLockedFoldersWritesOnlyTheContent)
 {
 #ifdef __WINDOWS__
     GTEST_SKIP() << "symbolic and hard links, and folder rights, are the POSIX layer's";
@@ -1103,6 +1120,16 @@ TEST_F(PresetStoreTest, SaveThroughLinksAndIntoLockedFoldersWritesOnlyTheContent
              MakeSaversFile("commands4.ini");
              ASSERT_EQ(chmod(".", 0555), 0);
          }, {"commands4.ini"}},
+#ifdef __LINUX__
+        // A new file would lose the list's entry for the other user, and its
+        // group bits would take the list's mask.
+        {"file shared with another user through an access control list", [] {
+             MakeSaversFile("commands4.ini");
+             const std::string command = "setfacl -m u:" + std::to_string(OtherId) + ":rw commands4.ini";
+             ASSERT_EQ(std::system(command.c_str()), 0) << "setfacl (Debian's package acl) is needed";
+             ASSERT_NE(AccessListOf("commands4.ini"), "");
+         }, {"commands4.ini"}},
+#endif
     };
     for ( const SaveScene& scene : scenes )
         ExpectSaveChangesOnlyTheContent(scene);
