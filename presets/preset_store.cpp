@@ -190,7 +190,9 @@ bool WriteLines(wxFFile& file, const std::string lines[PresetLineCount])
 // that the link stays a link and its target gets the new content; a link to
 // a file that does not exist names the file to create, just as opening the
 // link for writing creates it. False when the chain cannot be followed (too
-// many links, a target that is no file name here).
+// many links, a target that is no file name here) or when it ends at
+// something that exists and is not an ordinary file (a FIFO, a device, a
+// socket), which a save must neither write into nor replace with a file.
 bool FileToReplace(const wxString& name, wxString& target)
 {
     target = wxString(".") + wxFILE_SEP_PATH + name;
@@ -201,8 +203,10 @@ bool FileToReplace(const wxString& name, wxString& target)
     {
         const wxCharBuffer path = target.fn_str();
         struct stat info;
-        if ( lstat(path, &info) != 0 || !S_ISLNK(info.st_mode) )
+        if ( lstat(path, &info) != 0 )
             return true;
+        if ( !S_ISLNK(info.st_mode) )
+            return S_ISREG(info.st_mode);
 
         std::vector<char> text(static_cast<std::size_t>(info.st_size) + 2);
         const ssize_t got = readlink(path, text.data(), text.size());
@@ -500,8 +504,9 @@ bool SavePreset(std::int32_t n)
     // quota) leaves the old file alone: written in place, it would be cut
     // short at the same point.
     wxString target;
-    const ReplaceOutcome outcome = FileToReplace(name, target) ? ReplaceFileWith(target, lines)
-                                                               : ReplaceOutcome::Refused;
+    if ( !FileToReplace(name, target) )
+        return false;
+    const ReplaceOutcome outcome = ReplaceFileWith(target, lines);
     const bool saved = outcome == ReplaceOutcome::Replaced ||
                        (outcome == ReplaceOutcome::Refused && wxFileExists(name) &&
                         WriteInPlace(name, lines));

@@ -39,7 +39,8 @@ bool LoadPreset(std::int32_t n);
 /// where replacing changes nothing but the content; where the folder does
 /// not allow that, or the file has other hard links, another owner or group
 /// or an access control list of its own, the existing file is written in
-/// place. False when the file could not be written, as on a full disk, or n
+/// place. False when the file could not be written, as on a full disk, when
+/// it (after its links) is something other than an ordinary file, or when n
 /// is negative: nothing in the variables changes then, nor on disk, except
 /// that a write in place that fails part of the way leaves the file cut
 /// short.

@@ -40,6 +40,7 @@
     #include <signal.h>
     #include <sys/mman.h>
     #include <sys/resource.h>
+    #include <sys/sysmacros.h>
     #include <unistd.h>
 #endif
 #ifdef __LINUX__
@@ -74,8 +75,9 @@ wxString Utf8(const char* text)
 }
 
 // Every entry of a directory with the bytes of its files ("<dir>" for a
-// directory), to show that a refused save left no trace, not even a
-// temporary file.
+// directory, "<other>" for anything else, such as a FIFO, which is never
+// opened), to show that a refused save left no trace, not even a temporary
+// file.
 std::map<std::string, std::string> Snapshot(const wxString& dir)
 {
     namespace fs = std::filesystem;
@@ -85,7 +87,9 @@ std::map<std::string, std::string> Snapshot(const wxString& dir)
           fs::directory_iterator(fs::path(dir.utf8_string()), error) )
     {
         const std::string name = entry.path().filename().string();
-        entries[name] = entry.is_directory(error) ? "<dir>" : ReadFileBytes(entry.path().string());
+        entries[name] = entry.is_directory(error)      ? "<dir>"
+                        : entry.is_regular_file(error) ? ReadFileBytes(entry.path().string())
+                                                       : "<other>";
     }
     return entries;
 }
@@ -723,6 +727,24 @@ TEST_F(PresetStoreTest, SaveThatCannotCreateTheFileChangesNothing)
         ASSERT_EQ(symlink("loop.ini", "commands7.ini"), 0);
         ASSERT_EQ(symlink("commands7.ini", "loop.ini"), 0);
     });
+
+    // A preset's file is an ordinary file: a save neither writes into a FIFO
+    // or a device nor puts a file in its place, named directly or through a
+    // link.
+    ExpectSaveRefused("a FIFO bears the name", 8, [] {
+        ASSERT_EQ(mkfifo("commands8.ini", 0666), 0);
+    });
+    ExpectSaveRefused("a symbolic link to a FIFO", 9, [] {
+        ASSERT_EQ(symlink("commands8.ini", "commands9.ini"), 0);
+    });
+    if ( RunningAsRoot() )
+    {
+        // A node of the null device in the test's own folder: should a save
+        // replace it, no device of the system is harmed.
+        ExpectSaveRefused("a character device bears the name", 10, [] {
+            ASSERT_EQ(mknod("commands10.ini", S_IFCHR | 0666, makedev(1, 3)), 0);
+        });
+    }
 
     const wxString gone = m_dir.Path() + "/gone";
     ExpectSaveRefused("the current directory was removed", 4, [&gone] {
