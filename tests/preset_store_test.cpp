@@ -303,8 +303,9 @@ std::string WhyNoSymbolicLink()
 #endif // __WINDOWS__
 
 #ifdef __UNIX__
-// A preset file as it was before a save of SaveScene, and as the save writes it.
-const char OldPresetBytes[] = "old\r\n\r\n\r\n\r\n\r\n\r\n";
+// A preset file as it was before a save of SaveScene, and as the save writes
+// it; the old file is the longer, so that a write in place must cut it.
+const char OldPresetBytes[] = "old commands, longer than the new\r\n\r\n\r\n\r\n\r\n\r\n";
 const char NewPresetBytes[] = "new\r\n\r\n\r\n\r\n\r\n6\r\n";
 
 // A file holding the old preset that the unprivileged user owns.
@@ -801,28 +802,54 @@ TEST_F(PresetStoreTest, SaveReplacesAnExistingFileInOneStep)
                                           {"commands3.ini", "new\r\n\r\n\r\n\r\n\r\n6\r\n"}}));
 }
 
-TEST_F(PresetStoreTest, FailedWriteLeavesTheOldFileWhole)
+// A write that fails part of the way answers false. Where the file is
+// replaced, the old file stays whole and no temporary file is left; where it
+// is written in place (it has a second hard link), it is cut short where the
+// write stopped, as any plain write would leave it, and the old tail is gone.
+TEST_F(PresetStoreTest, WriteThatFailsPartOfTheWayAnswersFalse)
 {
-    SetCommands({"old 1", "old 2", "", "", "", ""});
-    ASSERT_TRUE(SavePreset(2));
-    const auto before = Snapshot(m_dir.Path());
-
+    const struct
+    {
+        const char* what;
+        bool inPlace;
+    } cases[] = {
+        {"file replaced whole", false},
+#ifdef __UNIX__
+        // On Windows the file that the save cannot write is one that another
+        // program holds, and that cannot be opened in place at all.
+        {"file written in place", true},
+#endif
+    };
     // Longer than the size limit, so the write fails once the file is open.
     const wxString longCommand(wxUniChar('x'), 500);
-    SetCommands({longCommand, longCommand, longCommand, "", "", ""});
-    PresetSaved = false;
-    CurrentPresetNumber = 9;
-    bool saved;
+    for ( const auto& c : cases )
     {
-        ScopedFailingSave failing("commands2.ini");
-        ASSERT_TRUE(failing.IsSet());
-        saved = SavePreset(2);
-    }
+        SCOPED_TRACE(c.what);
+        ScopedTempCwd folder;
+        SetCommands({"old 1", "old 2", "", "", "", ""});
+        PresetSaved = false;
+        ASSERT_TRUE(SavePreset(2));
+        if ( c.inPlace )
+            std::filesystem::create_hard_link("commands2.ini", "other.ini");
+        auto expected = Snapshot(folder.Path());
+        if ( c.inPlace )
+            expected["commands2.ini"] = expected["other.ini"] = std::string(64, 'x');
 
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(PresetSaved);
-    EXPECT_EQ(CurrentPresetNumber, 9);
-    EXPECT_EQ(Snapshot(m_dir.Path()), before) << "old file changed or temporary file left";
+        SetCommands({longCommand, longCommand, longCommand, "", "", ""});
+        PresetSaved = false;
+        CurrentPresetNumber = 9;
+        bool saved;
+        {
+            ScopedFailingSave failing("commands2.ini");
+            ASSERT_TRUE(failing.IsSet());
+            saved = SavePreset(2);
+        }
+
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(PresetSaved);
+        EXPECT_EQ(CurrentPresetNumber, 9);
+        EXPECT_EQ(Snapshot(folder.Path()), expected) << "file changed or temporary file left";
+    }
 }
 
 #ifdef __LINUX__
