@@ -15,6 +15,7 @@
 #endif
 
 const char* const VarnokCaption = "Varnok Configuration";
+const char* const PulsorName = "pulsor.exe";
 
 void ShowVarnokMessage(const wxString& message)
 {

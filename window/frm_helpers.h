@@ -12,6 +12,9 @@
 /// The caption of every message box of the window.
 extern const char* const VarnokCaption;
 
+/// The companion program that the composed command line starts.
+extern const char* const PulsorName;
+
 /// Shows one of the window's messages: a modal box with the caption "Varnok
 /// Configuration", an information icon and one OK button, with no parent
 /// passed. Returns once the user has dismissed it.
