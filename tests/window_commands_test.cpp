@@ -3,6 +3,7 @@
 
 #include "presets/preset_store.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
@@ -238,6 +239,29 @@ protected:
 private:
     wxString* m_message;
     size_t* m_records;
+};
+
+// Expects one message box, records its text and answers OK once what is
+// pending has run, as it runs in the modal loop of a box that is really shown.
+class ExpectMessageRunningPending
+    : public wxExpectModalBase<wxMessageDialog, ExpectMessageRunningPending>
+{
+public:
+    explicit ExpectMessageRunningPending(wxString& message)
+        : m_message(&message)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *m_message = dlg->GetMessage();
+        wxTheApp->ProcessPendingEvents();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_message;
 };
 
 class CommandsTest : public WindowTest
@@ -695,28 +719,56 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
 #endif
 }
 
-// A removed current directory reads as empty text: the line would name the
-// root's pulsor.exe, which must not be started in place of the missing one.
-TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
+// A removed current directory cannot be read: every action that reads it
+// reports that once, as the toolkit's wxGetCwd() does, and then uses the
+// empty text. The line then names the root's pulsor.exe, which must not be
+// started in place of the missing one.
+TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
 {
 #ifdef __WINDOWS__
     GTEST_SKIP() << "Windows does not let a process's current directory be removed";
 #else
-    Text(Frm::ID_COMMAND1)->SetValue("x");
     ASSERT_TRUE(wxMkdir("gone"));
     ASSERT_TRUE(wxSetWorkingDirectory("gone"));
     ASSERT_TRUE(wxRmdir(m_dir.Path() + "/gone"));
-    m_log->Clear();
+    const wxString sysError = wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT));
+    const wxString unreadable = "Failed to get the working directory" + sysError;
 
-    std::vector<ShownMessage> seen;
-    wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessage(seen));
+    // "+" composes the line twice, once in the number field's handler.
+    {
+        SCOPED_TRACE("+");
+        m_log->Clear();
+        Click(Frm::ID_INC);
+        EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), "\"/pulsor.exe\" 2");
+        EXPECT_EQ(m_log->Errors(), std::vector<wxString>{unreadable});
+        Pump();
+    }
+    {
+        SCOPED_TRACE("a window built here");
+        m_log->Clear();
+        std::unique_ptr<Frm> other(new Frm(nullptr));
+        auto* help = dynamic_cast<wxHyperlinkCtrl*>(other->FindWindow(Frm::ID_WEBSITE));
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->GetURL(), "/readme.html");
+        EXPECT_EQ(m_log->Errors(), std::vector<wxString>{unreadable});
+        other.reset();
+        Pump();
+    }
+    {
+        SCOPED_TRACE("Test");
+        m_log->Clear();
+        Text(Frm::ID_COMMAND1)->SetValue("x");
+        // The store's message comes between the composition and the start.
+        wxString message;
+        wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessageRunningPending(message));
 
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, CreateMessage);
-    const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
-    EXPECT_EQ(line, "\"/pulsor.exe\" 1");
-    EXPECT_EQ(m_log->Errors(), std::vector<wxString>{"Execution of command '" + line + "' failed" +
-        wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT))});
+        EXPECT_EQ(message, CreateMessage);
+        const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
+        EXPECT_EQ(line, "\"/pulsor.exe\" 2");
+        EXPECT_EQ(m_log->Errors(),
+                  (std::vector<wxString>{unreadable,
+                                         "Execution of command '" + line + "' failed" + sysError}));
+    }
 #endif
 }
 

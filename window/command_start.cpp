@@ -214,20 +214,25 @@ void StartCommandLine(const wxString& commandLine)
     // the composed line names it, unparsed, and only the text after it is
     // split, into the arguments the Windows program would see.
     //
+    // A current directory that cannot be read has been reported as the line
+    // was composed; the line then names the root's pulsor.exe, and the
+    // start is refused rather than run a program of another directory. So
+    // the check reads it without a second report.
+    std::string directory;
+    const int readError = ReadCurrentDirectoryBytes(directory);
+    wxString presetText;
+    {
+        wxLogNull noSecondReport;
+        wxCHECK_RET(commandLine.StartsWith("\"" + InCurrentDirectory(PulsorName) + "\" ",
+                                           &presetText),
+                    "the command line does not start the companion program");
+    }
+
     // The program's path is made of the current directory's bytes as the
     // system gives them, not converted back from the line's text, so that
     // it names the same file whatever the directory's name holds.
-    wxString presetText;
-    wxCHECK_RET(commandLine.StartsWith("\"" + InCurrentDirectory(PulsorName) + "\" ",
-                                       &presetText),
-                "the command line does not start the companion program");
-
-    // A current directory that has been removed reads as empty, and the
-    // program's path would then name the root's pulsor.exe: refuse that
-    // rather than start a program from another directory.
-    const std::string directory = CurrentDirectoryBytes();
-    const int error = directory.empty()
-        ? ENOENT
+    const int error = readError != 0
+        ? readError
         : SpawnProgram(directory + '/' + PulsorName, SplitArguments(presetText));
     if ( error != 0 )
     {

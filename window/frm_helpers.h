@@ -31,14 +31,16 @@ bool ParsePresetNumber(const wxString& text, std::int32_t& number);
 std::int32_t LeadingPresetNumber(const wxString& text);
 
 /// The current directory's path, converted as the toolkit converts file
-/// names, however long it is; an empty text when it cannot be read, as when
-/// the directory has been removed.
+/// names, however long it is. When it cannot be read, as when the directory
+/// has been removed, logs the system's error as the toolkit's wxGetCwd()
+/// does and answers an empty text.
 wxString CurrentDirectory();
 
 #ifndef __WINDOWS__
-/// The current directory's path as the system's own bytes, however long it
-/// is; an empty string when it cannot be read.
-std::string CurrentDirectoryBytes();
+/// Reads the current directory's path as the system's own bytes, however
+/// long it is. Answers 0, or the system's error with bytes left empty when
+/// it cannot be read; logs nothing.
+int ReadCurrentDirectoryBytes(std::string& bytes);
 #endif
 
 /// The current directory's text, as CurrentDirectory() answers it, joined to
