@@ -689,8 +689,9 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
 #ifdef __WINDOWS__
     GTEST_SKIP() << "Windows keeps a current directory within 259 characters";
 #else
-    // Past the toolkit's own limit of 1,023 bytes, and near the system's 4,095.
-    for ( const size_t length : {1100u, 4000u} )
+    // Past the toolkit's own limit of 1,023 bytes, near the system's 4,095,
+    // and past it, where a path in one piece is refused.
+    for ( const size_t length : {1100u, 4000u, 4200u} )
     {
         SCOPED_TRACE(length);
         const wxString dir = EnterDeepDirectory(length);

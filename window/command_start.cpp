@@ -136,18 +136,21 @@ void ReapWhenEnded(pid_t pid)
     pthread_attr_destroy(&attributes);
 }
 
-/// Starts a program with the given arguments, with this process's current
-/// directory, environment, standard input, output and error, and nothing
-/// else open. Answers 0 once the program runs, else the system's error: the
-/// start itself reports a file that is no program for this system
-/// (ENOEXEC), a missing file or a "#!" line that names a missing interpreter
-/// (ENOENT), and a directory or a file without execute permission (EACCES).
+/// Starts the program at path, relative to the current directory or not,
+/// with the given name as its argv[0] and then the given arguments, with
+/// this process's current directory, environment, standard input, output
+/// and error, and nothing else open. Answers 0 once the program runs, else
+/// the system's error: the start itself reports a file that is no program
+/// for this system (ENOEXEC), a missing file or a "#!" line that names a
+/// missing interpreter (ENOENT), and a directory or a file without execute
+/// permission (EACCES).
 ///
 /// posix_spawn() hands that error back to its caller, where the toolkit's
 /// execvp() meets it in the child only. Nor does posix_spawn() hand a file
 /// that is no program to /bin/sh, as execvp() does: the shell would run
 /// whatever lines of it made sense to it, and the user would hear nothing.
-int SpawnProgram(const std::string& path, const std::vector<wxString>& arguments)
+int SpawnProgram(const std::string& path, const std::string& name,
+                 const std::vector<wxString>& arguments)
 {
     // Each argument converted as the toolkit converts those it starts a
     // program with; the buffers keep the bytes alive until the start.
@@ -158,7 +161,7 @@ int SpawnProgram(const std::string& path, const std::vector<wxString>& arguments
 
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(path.c_str()));
+    argv.push_back(const_cast<char*>(name.c_str()));
     for ( wxCharBuffer& buffer : buffers )
         argv.push_back(buffer.data());
     argv.push_back(nullptr);
@@ -228,12 +231,16 @@ void StartCommandLine(const wxString& commandLine)
                     "the command line does not start the companion program");
     }
 
-    // The program's path is made of the current directory's bytes as the
-    // system gives them, not converted back from the line's text, so that
-    // it names the same file whatever the directory's name holds.
+    // The program is started by its path relative to the current directory,
+    // which the system resolves however deep the directory lies, where an
+    // absolute path longer than PATH_MAX fails with ENAMETOOLONG. Its
+    // argv[0] is the absolute path, made of the directory's bytes as the
+    // system gives them: what a Windows program finds at the head of its
+    // command line, naming the same file whatever the directory's name holds.
+    const std::string relativePath = std::string("./") + PulsorName;
     const int error = readError != 0
         ? readError
-        : SpawnProgram(directory + '/' + PulsorName, SplitArguments(presetText));
+        : SpawnProgram(relativePath, directory + '/' + PulsorName, SplitArguments(presetText));
     if ( error != 0 )
     {
         // The toolkit's own wording, so that its translation applies too.
