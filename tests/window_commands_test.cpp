@@ -31,6 +31,9 @@
 
     #include <tlhelp32.h>
 #else
+    #include <fcntl.h>
+    #include <pthread.h>
+    #include <signal.h>
     #include <unistd.h>
 #endif
 
@@ -78,26 +81,35 @@ void PutOnClipboard(const wxString& text)
 }
 
 #ifdef __WINDOWS__
+// Calls visit with each entry of a Toolhelp snapshot of the given kind.
+template <typename Entry, typename Visit>
+void VisitSnapshot(DWORD kind, BOOL (WINAPI *first)(HANDLE, Entry*),
+                   BOOL (WINAPI *next)(HANDLE, Entry*), Visit visit)
+{
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(kind, 0);
+    if ( snapshot == INVALID_HANDLE_VALUE )
+    {
+        ADD_FAILURE() << "cannot list the processes and threads";
+        return;
+    }
+    Entry entry;
+    entry.dwSize = sizeof entry;
+    for ( BOOL more = first(snapshot, &entry); more; more = next(snapshot, &entry) )
+        visit(entry);
+    ::CloseHandle(snapshot);
+}
+
 // One 'R' for each child of this process that still runs: an ended Windows
 // process leaves nothing to wait for.
 std::vector<char> ChildStates()
 {
     std::vector<char> states;
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if ( snapshot == INVALID_HANDLE_VALUE )
-    {
-        ADD_FAILURE() << "cannot list the processes";
-        return states;
-    }
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    for ( BOOL more = ::Process32FirstW(snapshot, &entry); more;
-          more = ::Process32NextW(snapshot, &entry) )
-    {
-        if ( entry.th32ParentProcessID == ::GetCurrentProcessId() )
-            states.push_back('R');
-    }
-    ::CloseHandle(snapshot);
+    VisitSnapshot(TH32CS_SNAPPROCESS, ::Process32FirstW, ::Process32NextW,
+                  [&states](const PROCESSENTRY32W& entry)
+                  {
+                      if ( entry.th32ParentProcessID == ::GetCurrentProcessId() )
+                          states.push_back('R');
+                  });
     return states;
 }
 #else
@@ -124,6 +136,77 @@ std::vector<char> ChildStates()
             states.push_back(state);
     }
     return states;
+}
+#endif
+
+#ifdef __WINDOWS__
+// The threads of this process.
+size_t ThreadCount()
+{
+    size_t count = 0;
+    VisitSnapshot(TH32CS_SNAPTHREAD, ::Thread32First, ::Thread32Next,
+                  [&count](const THREADENTRY32& entry)
+                  {
+                      if ( entry.th32OwnerProcessID == ::GetCurrentProcessId() )
+                          ++count;
+                  });
+    return count;
+}
+
+// The bytes of this process's address space in use, reserved or committed.
+size_t AddressSpaceBytes()
+{
+    size_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for ( const char* at = nullptr; ::VirtualQuery(at, &region, sizeof region) == sizeof region;
+          at = static_cast<const char*>(region.BaseAddress) + region.RegionSize )
+    {
+        if ( region.State != MEM_FREE )
+            bytes += region.RegionSize;
+    }
+    return bytes;
+}
+
+// The address space that a thread's stack takes by default: Windows
+// reserves one megabyte unless the program says otherwise.
+size_t ThreadStackBytes()
+{
+    return 1024 * 1024;
+}
+#else
+// The threads of this process.
+size_t ThreadCount()
+{
+    std::error_code error;
+    const std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    return error ? 0 : std::distance(begin(tasks), end(tasks));
+}
+
+// The bytes of this process's address space, as "VmSize" in its status.
+size_t AddressSpaceBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for ( std::string line; std::getline(status, line); )
+    {
+        size_t kibibytes = 0;
+        if ( std::sscanf(line.c_str(), "VmSize: %zu kB", &kibibytes) == 1 )
+            return kibibytes * 1024;
+    }
+    ADD_FAILURE() << "no VmSize in /proc/self/status";
+    return 0;
+}
+
+// The address space that a new thread's stack takes by default.
+size_t ThreadStackBytes()
+{
+    pthread_attr_t attributes;
+    size_t bytes = 0;
+    if ( pthread_attr_init(&attributes) == 0 )
+    {
+        pthread_attr_getstacksize(&attributes, &bytes);
+        pthread_attr_destroy(&attributes);
+    }
+    return bytes;
 }
 #endif
 
@@ -202,13 +285,14 @@ private:
     wxString m_path;
 };
 
-// The records that started stand-ins have left in the current directory, sorted.
-std::vector<std::string> Records()
+// The records that started stand-ins have left in the current directory,
+// sorted: what each was started with, or (on POSIX) what it inherited.
+std::vector<std::string> Records(const char* prefix = "record.")
 {
     std::vector<std::string> records;
     // "." rather than the path: the toolkit cannot read every path.
     for ( const wxString& name : DirectoryEntries(".") )
-        if ( name.StartsWith("record.") )
+        if ( name.StartsWith(prefix) )
             records.push_back(ReadFileBytes(name));
     std::sort(records.begin(), records.end());
     return records;
@@ -664,12 +748,14 @@ TEST_F(CommandsTest, StartedProgramsLeaveNoZombieAndTheToolkitStillWatchesItsOwn
     ASSERT_GT(wxExecute("/bin/sh -c 'while [ ! -e go ]; do sleep 0.05; done; exit 3'",
                         wxEXEC_ASYNC, toolkitProcess), 0);
     WriteStandIn();
+    // The started programs keep running while "hold" exists.
+    WriteFileBytes("hold", "");
     for ( int press = 0; press < 3; ++press )
         Click(Frm::ID_TEST);
     ASSERT_EQ(WaitForRecords(3).size(), 3u);
 
+    // The toolkit's process ends while the started programs still run.
     WriteFileBytes("go", "");
-    EXPECT_EQ(WaitForNoChildren(), std::vector<char>()) << "'Z' is a zombie";
     for ( int round = 0; round < 200 && !toolkitProcess->ended; ++round )
     {
         Pump();
@@ -677,11 +763,82 @@ TEST_F(CommandsTest, StartedProgramsLeaveNoZombieAndTheToolkitStillWatchesItsOwn
     }
     EXPECT_TRUE(toolkitProcess->ended) << "the toolkit lost its own process";
     EXPECT_EQ(toolkitProcess->status, 3);
+
+    ASSERT_TRUE(wxRemoveFile("hold"));
+    EXPECT_EQ(WaitForNoChildren(), std::vector<char>()) << "'Z' is a zombie";
     EXPECT_TRUE(m_log->Errors().empty());
     // Should the toolkit still hold the process object, it must stay alive.
     if ( toolkitProcess->ended )
         delete toolkitProcess;
 #endif
+}
+
+// The window's process may hold descriptors that survive a start, block a
+// signal or ignore one; the started program gets none of that.
+TEST_F(CommandsTest, TheStartedProgramGetsTheStandardStreamsAndNoSignalState)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows has no signal masks (its C runtime has no sigprocmask), and a "
+                    "program gets handles there, not POSIX descriptors";
+#else
+    // A duplicate loses the close-on-start flag that the toolkit's own
+    // descriptors may have.
+    const int extra = dup(STDERR_FILENO);
+    ASSERT_GT(extra, STDERR_FILENO);
+    sigset_t usr1, previousMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &previousMask), 0);
+    struct sigaction ignore = {}, previousAction;
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGUSR2, &ignore, &previousAction), 0);
+    WriteStandIn();
+
+    Click(Frm::ID_TEST);
+
+    const size_t started = WaitForRecords(1).size();
+    close(extra);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGUSR2, &previousAction, nullptr);
+    ASSERT_EQ(started, 1u);
+    // Those of the three standard streams that this process has open.
+    std::string streams = "fds:";
+    for ( int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd )
+        if ( fcntl(fd, F_GETFD) != -1 )
+            streams += "<" + std::to_string(fd) + ">";
+    EXPECT_EQ(Records("process."), std::vector<std::string>{streams + "\nblocked:\nignored:\n"});
+#endif
+}
+
+// Each start leaves something to be undone once the program has ended: a
+// process to wait for, on Linux by a thread that must go with its stack.
+TEST_F(CommandsTest, TwentyTestsLeaveNoThreadOrAddressSpaceBehind)
+{
+    WriteStandIn();
+    // One start first, so that whatever a first start sets up for good is there.
+    Click(Frm::ID_TEST);
+    ASSERT_EQ(WaitForRecords(1).size(), 1u);
+    ASSERT_EQ(WaitForNoChildren(), std::vector<char>());
+    const size_t threads = ThreadCount();
+    const size_t space = AddressSpaceBytes();
+
+    const size_t presses = 20;
+    for ( size_t press = 1; press <= presses; ++press )
+    {
+        Click(Frm::ID_TEST);
+        ASSERT_EQ(WaitForRecords(press + 1).size(), press + 1);
+    }
+    EXPECT_EQ(WaitForNoChildren(), std::vector<char>());
+
+    // A thread that has waited for its program ends a moment later.
+    for ( int round = 0; round < 200 && ThreadCount() > threads; ++round )
+    {
+        Pump();
+        wxMilliSleep(50);
+    }
+    EXPECT_LE(ThreadCount(), threads);
+    // A stack left behind by each start would take twenty.
+    EXPECT_LT(AddressSpaceBytes(), space + presses / 4 * ThreadStackBytes());
 }
 
 TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
