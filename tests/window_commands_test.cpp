@@ -139,6 +139,23 @@ std::vector<char> ChildStates()
 }
 #endif
 
+#ifndef __WINDOWS__
+// The bytes of the directory that a text names between a head and an end,
+// converted back as the toolkit converts file names; fails the test when the
+// text is not made so.
+std::string DirectoryBytesBefore(const wxString& text, const wxString& head, const wxString& end)
+{
+    wxString middle;
+    if ( !text.StartsWith(head, &middle) || !middle.EndsWith(end, &middle) )
+    {
+        ADD_FAILURE() << "unexpected text: " << text.utf8_string();
+        return std::string();
+    }
+    const wxCharBuffer bytes = middle.fn_str();
+    return std::string(bytes.data(), bytes.length());
+}
+#endif
+
 #ifdef __WINDOWS__
 // The threads of this process.
 size_t ThreadCount()
@@ -703,7 +720,7 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsOneErrorAndRunsNoShell)
         EXPECT_FALSE(wxFileExists(dir + wxFILE_SEP_PATH + "shell-ran")) << dir;
 }
 
-TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryNamedWithBytesThatAreNoUtf8)
+TEST_F(CommandsTest, ADirectoryNamedWithBytesThatAreNoUtf8IsComposedLinkedAndStarted)
 {
 #ifdef __WINDOWS__
     GTEST_SKIP() << "Windows names files with UTF-16 text, not with bytes";
@@ -711,10 +728,21 @@ TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryNamedWithBytesThatAreNoUtf8
     const char* const name = "odd \xff\xfe name \xc3";
     ASSERT_EQ(mkdir(name, 0700), 0);
     ASSERT_EQ(chdir(name), 0);
+    const std::string dir = std::filesystem::current_path().native();
     WriteStandIn();
     Text(Frm::ID_COMMAND1)->SetValue("x");
 
     Click(Frm::ID_TEST);
+
+    // The line and the help link name this folder: their text, converted
+    // back as the toolkit converts file names, gives its bytes.
+    EXPECT_EQ(DirectoryBytesBefore(Text(Frm::ID_COPYPASTE)->GetValue(), "\"", "/pulsor.exe\" 1"),
+              dir);
+    std::unique_ptr<Frm> other(new Frm(nullptr));
+    auto* help = dynamic_cast<wxHyperlinkCtrl*>(other->FindWindow(Frm::ID_WEBSITE));
+    ASSERT_TRUE(help);
+    EXPECT_EQ(DirectoryBytesBefore(help->GetURL(), "", "/readme.html"), dir);
+    other.reset();
 
     const std::vector<std::string> records = WaitForRecords(1);
     ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
