@@ -850,20 +850,21 @@ TEST_F(CommandsTest, TwentyTestsLeaveNoThreadOrAddressSpaceBehind)
     const size_t threads = ThreadCount();
     const size_t space = AddressSpaceBytes();
 
+    // One program at a time, each waited for with its thread, so that a
+    // thread's stack can serve the next one.
     const size_t presses = 20;
     for ( size_t press = 1; press <= presses; ++press )
     {
         Click(Frm::ID_TEST);
         ASSERT_EQ(WaitForRecords(press + 1).size(), press + 1);
+        ASSERT_EQ(WaitForNoChildren(), std::vector<char>());
+        for ( int round = 0; round < 200 && ThreadCount() > threads; ++round )
+        {
+            Pump();
+            wxMilliSleep(50);
+        }
     }
-    EXPECT_EQ(WaitForNoChildren(), std::vector<char>());
 
-    // A thread that has waited for its program ends a moment later.
-    for ( int round = 0; round < 200 && ThreadCount() > threads; ++round )
-    {
-        Pump();
-        wxMilliSleep(50);
-    }
     EXPECT_LE(ThreadCount(), threads);
     // A stack left behind by each start would take twenty.
     EXPECT_LT(AddressSpaceBytes(), space + presses / 4 * ThreadStackBytes());
