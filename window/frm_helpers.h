@@ -33,7 +33,7 @@ std::int32_t LeadingPresetNumber(const wxString& text);
 /// The current directory's path, converted as the toolkit converts file
 /// names, however long it is. When it cannot be read, as when the directory
 /// has been removed, logs the system's error as the toolkit's wxGetCwd()
-/// does and answers an empty text.
+/// does (once until the log target has shown it) and answers an empty text.
 wxString CurrentDirectory();
 
 #ifndef __WINDOWS__
