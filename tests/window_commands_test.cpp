@@ -3,6 +3,7 @@
 
 #include "presets/preset_store.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
@@ -30,6 +31,9 @@
 
     #include <tlhelp32.h>
 #else
+    #include <fcntl.h>
+    #include <pthread.h>
+    #include <signal.h>
     #include <unistd.h>
 #endif
 
@@ -77,26 +81,35 @@ void PutOnClipboard(const wxString& text)
 }
 
 #ifdef __WINDOWS__
+// Calls visit with each entry of a Toolhelp snapshot of the given kind.
+template <typename Entry, typename Visit>
+void VisitSnapshot(DWORD kind, BOOL (WINAPI *first)(HANDLE, Entry*),
+                   BOOL (WINAPI *next)(HANDLE, Entry*), Visit visit)
+{
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(kind, 0);
+    if ( snapshot == INVALID_HANDLE_VALUE )
+    {
+        ADD_FAILURE() << "cannot list the processes and threads";
+        return;
+    }
+    Entry entry;
+    entry.dwSize = sizeof entry;
+    for ( BOOL more = first(snapshot, &entry); more; more = next(snapshot, &entry) )
+        visit(entry);
+    ::CloseHandle(snapshot);
+}
+
 // One 'R' for each child of this process that still runs: an ended Windows
 // process leaves nothing to wait for.
 std::vector<char> ChildStates()
 {
     std::vector<char> states;
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if ( snapshot == INVALID_HANDLE_VALUE )
-    {
-        ADD_FAILURE() << "cannot list the processes";
-        return states;
-    }
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    for ( BOOL more = ::Process32FirstW(snapshot, &entry); more;
-          more = ::Process32NextW(snapshot, &entry) )
-    {
-        if ( entry.th32ParentProcessID == ::GetCurrentProcessId() )
-            states.push_back('R');
-    }
-    ::CloseHandle(snapshot);
+    VisitSnapshot(TH32CS_SNAPPROCESS, ::Process32FirstW, ::Process32NextW,
+                  [&states](const PROCESSENTRY32W& entry)
+                  {
+                      if ( entry.th32ParentProcessID == ::GetCurrentProcessId() )
+                          states.push_back('R');
+                  });
     return states;
 }
 #else
@@ -123,6 +136,94 @@ std::vector<char> ChildStates()
             states.push_back(state);
     }
     return states;
+}
+#endif
+
+#ifndef __WINDOWS__
+// The bytes of the directory that a text names between a head and an end,
+// converted back as the toolkit converts file names; fails the test when the
+// text is not made so.
+std::string DirectoryBytesBefore(const wxString& text, const wxString& head, const wxString& end)
+{
+    wxString middle;
+    if ( !text.StartsWith(head, &middle) || !middle.EndsWith(end, &middle) )
+    {
+        ADD_FAILURE() << "unexpected text: " << text.utf8_string();
+        return std::string();
+    }
+    const wxCharBuffer bytes = middle.fn_str();
+    return std::string(bytes.data(), bytes.length());
+}
+#endif
+
+#ifdef __WINDOWS__
+// The threads of this process.
+size_t ThreadCount()
+{
+    size_t count = 0;
+    VisitSnapshot(TH32CS_SNAPTHREAD, ::Thread32First, ::Thread32Next,
+                  [&count](const THREADENTRY32& entry)
+                  {
+                      if ( entry.th32OwnerProcessID == ::GetCurrentProcessId() )
+                          ++count;
+                  });
+    return count;
+}
+
+// The bytes of this process's address space in use, reserved or committed.
+size_t AddressSpaceBytes()
+{
+    size_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for ( const char* at = nullptr; ::VirtualQuery(at, &region, sizeof region) == sizeof region;
+          at = static_cast<const char*>(region.BaseAddress) + region.RegionSize )
+    {
+        if ( region.State != MEM_FREE )
+            bytes += region.RegionSize;
+    }
+    return bytes;
+}
+
+// The address space that a thread's stack takes by default: Windows
+// reserves one megabyte unless the program says otherwise.
+size_t ThreadStackBytes()
+{
+    return 1024 * 1024;
+}
+#else
+// The threads of this process.
+size_t ThreadCount()
+{
+    std::error_code error;
+    const std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    return error ? 0 : std::distance(begin(tasks), end(tasks));
+}
+
+// The bytes of this process's address space, as "VmSize" in its status.
+size_t AddressSpaceBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for ( std::string line; std::getline(status, line); )
+    {
+        size_t kibibytes = 0;
+        if ( std::sscanf(line.c_str(), "VmSize: %zu kB", &kibibytes) == 1 )
+            return kibibytes * 1024;
+    }
+    ADD_FAILURE() << "no VmSize in /proc/self/status";
+    return 0;
+}
+
+// The address space that a new thread's stack takes by default.
+size_t ThreadStackBytes()
+{
+    pthread_attr_t attributes;
+    size_t bytes = 0;
+    if ( pthread_attr_init(&attributes) == 0 )
+    {
+        pthread_attr_getstacksize(&attributes, &bytes);
+        pthread_attr_destroy(&attributes);
+    }
+    return bytes;
 }
 #endif
 
@@ -201,13 +302,14 @@ private:
     wxString m_path;
 };
 
-// The records that started stand-ins have left in the current directory, sorted.
-std::vector<std::string> Records()
+// The records that started stand-ins have left in the current directory,
+// sorted: what each was started with, or (on POSIX) what it inherited.
+std::vector<std::string> Records(const char* prefix = "record.")
 {
     std::vector<std::string> records;
     // "." rather than the path: the toolkit cannot read every path.
     for ( const wxString& name : DirectoryEntries(".") )
-        if ( name.StartsWith("record.") )
+        if ( name.StartsWith(prefix) )
             records.push_back(ReadFileBytes(name));
     std::sort(records.begin(), records.end());
     return records;
@@ -238,6 +340,29 @@ protected:
 private:
     wxString* m_message;
     size_t* m_records;
+};
+
+// Expects one message box, records its text and answers OK once what is
+// pending has run, as it runs in the modal loop of a box that is really shown.
+class ExpectMessageRunningPending
+    : public wxExpectModalBase<wxMessageDialog, ExpectMessageRunningPending>
+{
+public:
+    explicit ExpectMessageRunningPending(wxString& message)
+        : m_message(&message)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *m_message = dlg->GetMessage();
+        wxTheApp->ProcessPendingEvents();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_message;
 };
 
 class CommandsTest : public WindowTest
@@ -595,7 +720,7 @@ TEST_F(CommandsTest, TestOfAProgramThatCannotStartLogsOneErrorAndRunsNoShell)
         EXPECT_FALSE(wxFileExists(dir + wxFILE_SEP_PATH + "shell-ran")) << dir;
 }
 
-TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryNamedWithBytesThatAreNoUtf8)
+TEST_F(CommandsTest, ADirectoryNamedWithBytesThatAreNoUtf8IsComposedLinkedAndStarted)
 {
 #ifdef __WINDOWS__
     GTEST_SKIP() << "Windows names files with UTF-16 text, not with bytes";
@@ -603,10 +728,21 @@ TEST_F(CommandsTest, TestStartsTheProgramOfADirectoryNamedWithBytesThatAreNoUtf8
     const char* const name = "odd \xff\xfe name \xc3";
     ASSERT_EQ(mkdir(name, 0700), 0);
     ASSERT_EQ(chdir(name), 0);
+    const std::string dir = std::filesystem::current_path().native();
     WriteStandIn();
     Text(Frm::ID_COMMAND1)->SetValue("x");
 
     Click(Frm::ID_TEST);
+
+    // The line and the help link name this folder: their text, converted
+    // back as the toolkit converts file names, gives its bytes.
+    EXPECT_EQ(DirectoryBytesBefore(Text(Frm::ID_COPYPASTE)->GetValue(), "\"", "/pulsor.exe\" 1"),
+              dir);
+    std::unique_ptr<Frm> other(new Frm(nullptr));
+    auto* help = dynamic_cast<wxHyperlinkCtrl*>(other->FindWindow(Frm::ID_WEBSITE));
+    ASSERT_TRUE(help);
+    EXPECT_EQ(DirectoryBytesBefore(help->GetURL(), "", "/readme.html"), dir);
+    other.reset();
 
     const std::vector<std::string> records = WaitForRecords(1);
     ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
@@ -640,12 +776,14 @@ TEST_F(CommandsTest, StartedProgramsLeaveNoZombieAndTheToolkitStillWatchesItsOwn
     ASSERT_GT(wxExecute("/bin/sh -c 'while [ ! -e go ]; do sleep 0.05; done; exit 3'",
                         wxEXEC_ASYNC, toolkitProcess), 0);
     WriteStandIn();
+    // The started programs keep running while "hold" exists.
+    WriteFileBytes("hold", "");
     for ( int press = 0; press < 3; ++press )
         Click(Frm::ID_TEST);
     ASSERT_EQ(WaitForRecords(3).size(), 3u);
 
+    // The toolkit's process ends while the started programs still run.
     WriteFileBytes("go", "");
-    EXPECT_EQ(WaitForNoChildren(), std::vector<char>()) << "'Z' is a zombie";
     for ( int round = 0; round < 200 && !toolkitProcess->ended; ++round )
     {
         Pump();
@@ -653,6 +791,9 @@ TEST_F(CommandsTest, StartedProgramsLeaveNoZombieAndTheToolkitStillWatchesItsOwn
     }
     EXPECT_TRUE(toolkitProcess->ended) << "the toolkit lost its own process";
     EXPECT_EQ(toolkitProcess->status, 3);
+
+    ASSERT_TRUE(wxRemoveFile("hold"));
+    EXPECT_EQ(WaitForNoChildren(), std::vector<char>()) << "'Z' is a zombie";
     EXPECT_TRUE(m_log->Errors().empty());
     // Should the toolkit still hold the process object, it must stay alive.
     if ( toolkitProcess->ended )
@@ -660,13 +801,83 @@ TEST_F(CommandsTest, StartedProgramsLeaveNoZombieAndTheToolkitStillWatchesItsOwn
 #endif
 }
 
+// The window's process may hold descriptors that survive a start, block a
+// signal or ignore one; the started program gets none of that.
+TEST_F(CommandsTest, TheStartedProgramGetsTheStandardStreamsAndNoSignalState)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "Windows has no signal masks (its C runtime has no sigprocmask), and a "
+                    "program gets handles there, not POSIX descriptors";
+#else
+    // A duplicate loses the close-on-start flag that the toolkit's own
+    // descriptors may have.
+    const int extra = dup(STDERR_FILENO);
+    ASSERT_GT(extra, STDERR_FILENO);
+    sigset_t usr1, previousMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &previousMask), 0);
+    struct sigaction ignore = {}, previousAction;
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGUSR2, &ignore, &previousAction), 0);
+    WriteStandIn();
+
+    Click(Frm::ID_TEST);
+
+    const size_t started = WaitForRecords(1).size();
+    close(extra);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGUSR2, &previousAction, nullptr);
+    ASSERT_EQ(started, 1u);
+    // Those of the three standard streams that this process has open.
+    std::string streams = "fds:";
+    for ( int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd )
+        if ( fcntl(fd, F_GETFD) != -1 )
+            streams += "<" + std::to_string(fd) + ">";
+    EXPECT_EQ(Records("process."), std::vector<std::string>{streams + "\nblocked:\nignored:\n"});
+#endif
+}
+
+// Each start leaves something to be undone once the program has ended: a
+// process to wait for, on Linux by a thread that must go with its stack.
+TEST_F(CommandsTest, TwentyTestsLeaveNoThreadOrAddressSpaceBehind)
+{
+    WriteStandIn();
+    // One start first, so that whatever a first start sets up for good is there.
+    Click(Frm::ID_TEST);
+    ASSERT_EQ(WaitForRecords(1).size(), 1u);
+    ASSERT_EQ(WaitForNoChildren(), std::vector<char>());
+    const size_t threads = ThreadCount();
+    const size_t space = AddressSpaceBytes();
+
+    // One program at a time, each waited for with its thread, so that a
+    // thread's stack can serve the next one.
+    const size_t presses = 20;
+    for ( size_t press = 1; press <= presses; ++press )
+    {
+        Click(Frm::ID_TEST);
+        ASSERT_EQ(WaitForRecords(press + 1).size(), press + 1);
+        ASSERT_EQ(WaitForNoChildren(), std::vector<char>());
+        for ( int round = 0; round < 200 && ThreadCount() > threads; ++round )
+        {
+            Pump();
+            wxMilliSleep(50);
+        }
+    }
+
+    EXPECT_LE(ThreadCount(), threads);
+    // A stack left behind by each start would take twenty.
+    EXPECT_LT(AddressSpaceBytes(), space + presses / 4 * ThreadStackBytes());
+}
+
 TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
 {
 #ifdef __WINDOWS__
     GTEST_SKIP() << "Windows keeps a current directory within 259 characters";
 #else
-    // Past the toolkit's own limit of 1,023 bytes, and near the system's 4,095.
-    for ( const size_t length : {1100u, 4000u} )
+    // Past the toolkit's own limit of 1,023 bytes, near the system's 4,095,
+    // and past it, where a path in one piece is refused.
+    for ( const size_t length : {1100u, 4000u, 4200u} )
     {
         SCOPED_TRACE(length);
         const wxString dir = EnterDeepDirectory(length);
@@ -695,28 +906,56 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
 #endif
 }
 
-// A removed current directory reads as empty text: the line would name the
-// root's pulsor.exe, which must not be started in place of the missing one.
-TEST_F(CommandsTest, TestInARemovedDirectoryStartsNothing)
+// A removed current directory cannot be read: every action that reads it
+// reports that once, as the toolkit's wxGetCwd() does, and then uses the
+// empty text. The line then names the root's pulsor.exe, which must not be
+// started in place of the missing one.
+TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
 {
 #ifdef __WINDOWS__
     GTEST_SKIP() << "Windows does not let a process's current directory be removed";
 #else
-    Text(Frm::ID_COMMAND1)->SetValue("x");
     ASSERT_TRUE(wxMkdir("gone"));
     ASSERT_TRUE(wxSetWorkingDirectory("gone"));
     ASSERT_TRUE(wxRmdir(m_dir.Path() + "/gone"));
-    m_log->Clear();
+    const wxString sysError = wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT));
+    const wxString unreadable = "Failed to get the working directory" + sysError;
 
-    std::vector<ShownMessage> seen;
-    wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessage(seen));
+    // "+" composes the line twice, once in the number field's handler.
+    {
+        SCOPED_TRACE("+");
+        m_log->Clear();
+        Click(Frm::ID_INC);
+        EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), "\"/pulsor.exe\" 2");
+        EXPECT_EQ(m_log->Errors(), std::vector<wxString>{unreadable});
+        Pump();
+    }
+    {
+        SCOPED_TRACE("a window built here");
+        m_log->Clear();
+        std::unique_ptr<Frm> other(new Frm(nullptr));
+        auto* help = dynamic_cast<wxHyperlinkCtrl*>(other->FindWindow(Frm::ID_WEBSITE));
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->GetURL(), "/readme.html");
+        EXPECT_EQ(m_log->Errors(), std::vector<wxString>{unreadable});
+        other.reset();
+        Pump();
+    }
+    {
+        SCOPED_TRACE("Test");
+        m_log->Clear();
+        Text(Frm::ID_COMMAND1)->SetValue("x");
+        // The store's message comes between the composition and the start.
+        wxString message;
+        wxTEST_DIALOG(Click(Frm::ID_TEST), ExpectMessageRunningPending(message));
 
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, CreateMessage);
-    const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
-    EXPECT_EQ(line, "\"/pulsor.exe\" 1");
-    EXPECT_EQ(m_log->Errors(), std::vector<wxString>{"Execution of command '" + line + "' failed" +
-        wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT))});
+        EXPECT_EQ(message, CreateMessage);
+        const wxString line = Text(Frm::ID_COPYPASTE)->GetValue();
+        EXPECT_EQ(line, "\"/pulsor.exe\" 2");
+        EXPECT_EQ(m_log->Errors(),
+                  (std::vector<wxString>{unreadable,
+                                         "Execution of command '" + line + "' failed" + sysError}));
+    }
 #endif
 }
 

@@ -1,7 +1,10 @@
 // Helpers that several files of the configuration window share.
 #include "window/frm_helpers.h"
 
+#include <wx/app.h>
 #include <wx/crt.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -15,6 +18,7 @@
 #endif
 
 const char* const VarnokCaption = "Varnok Configuration";
+const char* const PulsorName = "pulsor.exe";
 
 void ShowVarnokMessage(const wxString& message)
 {
@@ -47,7 +51,35 @@ std::int32_t LeadingPresetNumber(const wxString& text)
 
 #ifndef __WINDOWS__
 
-std::string CurrentDirectoryBytes()
+namespace
+{
+
+/// Set from a report of an unreadable current directory until the event
+/// loop is next idle, when the log target shows what has been logged.
+bool s_directoryReportWaiting = false;
+
+/// Logs why the current directory cannot be read, once until the report has
+/// been shown: a "+" composes the command line twice, and one report says it.
+void ReportUnreadableDirectory(int error)
+{
+    if ( s_directoryReportWaiting )
+        return;
+
+    // The toolkit's wxGetCwd() logs a failure so, and its wording lets its
+    // translation apply.
+    wxLogSysError(error, _("Failed to get the working directory"));
+
+    // Under wxLogNull nothing was shown, so nothing is held back either.
+    if ( wxTheApp && wxLog::IsEnabled() )
+    {
+        s_directoryReportWaiting = true;
+        wxTheApp->CallAfter([] { s_directoryReportWaiting = false; });
+    }
+}
+
+} // anonymous namespace
+
+int ReadCurrentDirectoryBytes(std::string& bytes)
 {
     // getcwd() answers ERANGE while the buffer is too small; a path may be
     // longer than PATH_MAX when the directory was entered step by step.
@@ -55,9 +87,15 @@ std::string CurrentDirectoryBytes()
     for ( ;; )
     {
         if ( getcwd(buffer.data(), buffer.size()) )
-            return std::string(buffer.data());
+        {
+            bytes.assign(buffer.data());
+            return 0;
+        }
         if ( errno != ERANGE )
-            return std::string();
+        {
+            bytes.clear();
+            return errno;
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -73,9 +111,11 @@ wxString CurrentDirectory()
     // with a message of its own, for a longer path, although the system
     // accepts paths of 4,095 bytes (and deeper ones entered step by step).
     // The bytes are converted as the toolkit converts every file name, which
-    // keeps a name that is not valid UTF-8 apart from every other name. The
-    // callers tell what an unreadable directory means, so nothing is logged.
-    const std::string bytes = CurrentDirectoryBytes();
+    // keeps a name that is not valid UTF-8 apart from every other name.
+    std::string bytes;
+    const int error = ReadCurrentDirectoryBytes(bytes);
+    if ( error != 0 )
+        ReportUnreadableDirectory(error);
     return wxString(bytes.c_str(), *wxConvFileName);
 #endif
 }

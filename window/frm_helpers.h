@@ -12,6 +12,9 @@
 /// The caption of every message box of the window.
 extern const char* const VarnokCaption;
 
+/// The companion program that the composed command line starts.
+extern const char* const PulsorName;
+
 /// Shows one of the window's messages: a modal box with the caption "Varnok
 /// Configuration", an information icon and one OK button, with no parent
 /// passed. Returns once the user has dismissed it.
@@ -28,14 +31,16 @@ bool ParsePresetNumber(const wxString& text, std::int32_t& number);
 std::int32_t LeadingPresetNumber(const wxString& text);
 
 /// The current directory's path, converted as the toolkit converts file
-/// names, however long it is; an empty text when it cannot be read, as when
-/// the directory has been removed.
+/// names, however long it is. When it cannot be read, as when the directory
+/// has been removed, logs the system's error as the toolkit's wxGetCwd()
+/// does (once until the log target has shown it) and answers an empty text.
 wxString CurrentDirectory();
 
 #ifndef __WINDOWS__
-/// The current directory's path as the system's own bytes, however long it
-/// is; an empty string when it cannot be read.
-std::string CurrentDirectoryBytes();
+/// Reads the current directory's path as the system's own bytes, however
+/// long it is. Answers 0, or the system's error with bytes left empty when
+/// it cannot be read; logs nothing.
+int ReadCurrentDirectoryBytes(std::string& bytes);
 #endif
 
 /// The current directory's text, as CurrentDirectory() answers it, joined to
