@@ -243,6 +243,38 @@ std::vector<char> WaitForNoChildren()
     return states;
 }
 
+// Why the system starts no program by the full path of the pulsor.exe in
+// the given directory, or an empty text where it does. A Windows program is
+// started by the full path that the line names; CreateProcessW (Wine's too)
+// finds no program by a path longer than MAX_PATH, whatever the directory
+// allows. The probe starts the program suspended and ends it at once, so it
+// runs none of its code. Elsewhere the program is started by a path relative
+// to the current directory, which the system resolves however deep it lies.
+wxString WhyNoProgramStartsIn(const wxString& dir)
+{
+#ifdef __WINDOWS__
+    const wxString path = dir + wxFILE_SEP_PATH + "pulsor.exe";
+    std::wstring line = ("\"" + path + "\"").ToStdWstring();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if ( !::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                           nullptr, &startup, &process) )
+    {
+        const unsigned long error = ::GetLastError();
+        return wxString::Format("CreateProcessW starts no program by a path of %zu characters "
+                                "(error %lu: %s)", path.length(), error, wxSysErrorMsgStr(error));
+    }
+    ::TerminateProcess(process.hProcess, 0);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+#else
+    wxUnusedVar(dir);
+#endif
+    return wxString();
+}
+
 // The name that the Browse dialog reports: Windows' native dialog is no
 // window of the toolkit's own and keeps its own (empty) name.
 #ifdef __WXMSW__
@@ -423,23 +455,44 @@ protected:
     }
 
     // Makes and enters nested directories below the current one until the
-    // current directory's path is the given number of bytes long; answers
-    // that path. The directories are entered one at a time, as the system
-    // accepts no longer path in one call.
-    static wxString EnterDeepDirectory(size_t length)
+    // current directory's path, set in dir, is the given number of
+    // characters long. The directories are entered one at a time, as POSIX
+    // systems accept no longer path in one call. Answers what the system
+    // answered to a directory it would not make or enter, or an empty text.
+    static wxString EnterDeepDirectory(size_t length, wxString& dir)
     {
-        std::string path = wxGetCwd().ToStdString();
-        while ( path.length() + 1 < length )
+        dir = wxGetCwd();
+        while ( dir.length() + 1 < length )
         {
-            const std::string name(std::min<size_t>(200, length - path.length() - 1), 'd');
+            const wxString name(wxUniChar('d'), std::min<size_t>(200, length - dir.length() - 1));
             if ( (!wxMkdir(name, 0700) && !wxDirExists(name)) || !wxSetWorkingDirectory(name) )
             {
-                ADD_FAILURE() << "cannot enter a directory at " << path.length() << " bytes";
-                break;
+                const unsigned long error = wxSysErrorCode();
+                return wxString::Format("a directory of %zu characters: error %lu: %s",
+                                        dir.length() + 1 + name.length(), error,
+                                        wxSysErrorMsgStr(error));
             }
-            path += "/" + name;
+            dir += wxFILE_SEP_PATH + name;
         }
-        return wxString(path);
+        return wxString();
+    }
+
+    // Goes back from a directory that EnterDeepDirectory() entered to the
+    // fixture's directory, removing on the way each directory it made with
+    // the files in it. Every name is relative to the directory of the
+    // moment: on Windows the C runtime's calls, and so a removal by full
+    // paths, fail at a path past MAX_PATH where the system's own accept it.
+    void LeaveDeepDirectory(const wxString& dir)
+    {
+        namespace fs = std::filesystem;
+        const wxArrayString names = wxSplit(dir.Mid(m_dir.Path().length() + 1), wxFILE_SEP_PATH, 0);
+        for ( size_t level = names.size(); level-- > 0; )
+        {
+            for ( const fs::directory_entry& entry : fs::directory_iterator(".") )
+                EXPECT_TRUE(fs::remove(entry.path())) << entry.path();
+            ASSERT_TRUE(wxSetWorkingDirectory(".."));
+            ASSERT_TRUE(wxRmdir(names[level]));
+        }
     }
 };
 
@@ -873,37 +926,68 @@ TEST_F(CommandsTest, TwentyTestsLeaveNoThreadOrAddressSpaceBehind)
 TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
 {
 #ifdef __WINDOWS__
-    GTEST_SKIP() << "Windows keeps a current directory within 259 characters";
+    // Past the classic limit of a path (259 characters), where the C
+    // runtime's _wgetcwd(), and so the toolkit's wxGetCwd(), fail. Windows
+    // itself refuses a current directory that long unless long paths are
+    // enabled. (Wine 8 accepts one but breaks down itself at about 600
+    // characters: its calls hang or overflow their stack.)
+    const size_t lengths[] = {300};
+    const bool systemMayRefuse = true;
 #else
     // Past the toolkit's own limit of 1,023 bytes, near the system's 4,095,
     // and past it, where a path in one piece is refused.
-    for ( const size_t length : {1100u, 4000u, 4200u} )
+    const size_t lengths[] = {1100, 4000, 4200};
+    const bool systemMayRefuse = false;
+#endif
+    wxString noStart;
+    for ( const size_t length : lengths )
     {
         SCOPED_TRACE(length);
-        const wxString dir = EnterDeepDirectory(length);
+        wxString dir;
+        const wxString refused = EnterDeepDirectory(length, dir);
+        if ( !refused.empty() )
+        {
+            ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+            if ( systemMayRefuse )
+                GTEST_SKIP() << "the system refuses to make or enter " << refused;
+            FAIL() << "cannot make or enter " << refused;
+        }
         ASSERT_EQ(dir.length(), length);
         WriteStandIn();
+        // Where the system starts no program from here, the line is still
+        // composed and the help link still names the directory.
+        const wxString whyNoStart = WhyNoProgramStartsIn(dir);
         Text(Frm::ID_COMMAND1)->SetValue("x");
         m_log->Clear();
 
         Click(Frm::ID_TEST);
 
         EXPECT_EQ(Text(Frm::ID_COPYPASTE)->GetValue(), ExpectedLine("1", dir));
-        const std::vector<std::string> records = WaitForRecords(1);
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+        if ( whyNoStart.empty() )
+        {
+            const std::vector<std::string> records = WaitForRecords(1);
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+            EXPECT_TRUE(m_log->Errors().empty());
+        }
+        else
+        {
+            noStart = whyNoStart;
+        }
 
         // A window built here points its help link at this directory.
         std::unique_ptr<Frm> other(new Frm(nullptr));
         auto* help = dynamic_cast<wxHyperlinkCtrl*>(other->FindWindow(Frm::ID_WEBSITE));
         ASSERT_TRUE(help);
-        EXPECT_EQ(help->GetURL(), dir + "/readme.html");
+        EXPECT_EQ(help->GetURL(), dir + wxFILE_SEP_PATH + "readme.html");
         other.reset();
 
-        EXPECT_TRUE(m_log->Errors().empty());
-        ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+        // A program that still runs could not be removed on Windows.
+        EXPECT_EQ(WaitForNoChildren(), std::vector<char>());
+        LeaveDeepDirectory(dir);
     }
-#endif
+    if ( !noStart.empty() )
+        GTEST_SKIP() << "the start was not tried: " << noStart;
 }
 
 // A removed current directory cannot be read: every action that reads it

@@ -10,11 +10,13 @@
 
 #include <limits>
 
-#ifndef __WINDOWS__
+#include <vector>
+
+#ifdef __WINDOWS__
+    #include <wx/msw/wrapwin.h>
+#else
     #include <errno.h>
     #include <unistd.h>
-
-    #include <vector>
 #endif
 
 const char* const VarnokCaption = "Varnok Configuration";
@@ -49,8 +51,6 @@ std::int32_t LeadingPresetNumber(const wxString& text)
     return static_cast<std::int32_t>(value);
 }
 
-#ifndef __WINDOWS__
-
 namespace
 {
 
@@ -60,7 +60,7 @@ bool s_directoryReportWaiting = false;
 
 /// Logs why the current directory cannot be read, once until the report has
 /// been shown: a "+" composes the command line twice, and one report says it.
-void ReportUnreadableDirectory(int error)
+void ReportUnreadableDirectory(long error)
 {
     if ( s_directoryReportWaiting )
         return;
@@ -78,6 +78,8 @@ void ReportUnreadableDirectory(int error)
 }
 
 } // anonymous namespace
+
+#ifndef __WINDOWS__
 
 int ReadCurrentDirectoryBytes(std::string& bytes)
 {
@@ -105,7 +107,26 @@ int ReadCurrentDirectoryBytes(std::string& bytes)
 wxString CurrentDirectory()
 {
 #ifdef __WINDOWS__
-    return wxGetCwd();
+    // The toolkit's wxGetCwd() reads through the C runtime's _wgetcwd(),
+    // which reads into a buffer of MAX_PATH characters of its own: a longer
+    // current directory, which the system accepts where long paths are
+    // enabled (and always under Wine), is not read right (under Wine it
+    // comes back as garbage). The system's own call answers the size it
+    // needs when the buffer is too small, and that size may grow meanwhile,
+    // should another thread enter a deeper directory.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for ( ;; )
+    {
+        const DWORD got = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if ( got == 0 )
+        {
+            ReportUnreadableDirectory(::GetLastError());
+            return wxString();
+        }
+        if ( got < buffer.size() )
+            return wxString(buffer.data(), got);
+        buffer.resize(got);
+    }
 #else
     // The toolkit's wxGetCwd() reads into a buffer of 1,024 bytes and fails,
     // with a message of its own, for a longer path, although the system
