@@ -997,11 +997,23 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
 TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
 {
 #ifdef __WINDOWS__
-    GTEST_SKIP() << "Windows does not let a process's current directory be removed";
+    // Windows keeps a directory that a process has entered from being removed.
+    const bool systemMayRefuse = true;
 #else
+    const bool systemMayRefuse = false;
+#endif
     ASSERT_TRUE(wxMkdir("gone"));
     ASSERT_TRUE(wxSetWorkingDirectory("gone"));
-    ASSERT_TRUE(wxRmdir(m_dir.Path() + "/gone"));
+    if ( !wxRmdir(m_dir.Path() + wxFILE_SEP_PATH + "gone") )
+    {
+        const unsigned long error = wxSysErrorCode();
+        ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+        const wxString refused = wxString::Format("the current directory (error %lu: %s)", error,
+                                                  wxSysErrorMsgStr(error));
+        if ( systemMayRefuse )
+            GTEST_SKIP() << "the system refuses to remove " << refused;
+        FAIL() << "cannot remove " << refused;
+    }
     const wxString sysError = wxString::Format(" (error %d: %s)", ENOENT, wxSysErrorMsgStr(ENOENT));
     const wxString unreadable = "Failed to get the working directory" + sysError;
 
@@ -1040,7 +1052,6 @@ TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
                   (std::vector<wxString>{unreadable,
                                          "Execution of command '" + line + "' failed" + sysError}));
     }
-#endif
 }
 
 // A store that fails shows its message, and only once it has been dismissed
