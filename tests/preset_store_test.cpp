@@ -282,31 +282,54 @@ private:
 };
 #endif // __UNIX__
 
+// Makes a symbolic link named link that leads to target, which need not
+// exist; answers why none was made, or an empty text. On Windows a symbolic
+// link needs a privilege (or developer mode), and Wine answers success
+// without making one.
+std::string MakeSymbolicLink(const char* target, const char* link)
+{
 #ifdef __WINDOWS__
-// Why a preset's name cannot be made to lead to another file: a symbolic
-// link needs a privilege on Windows, and Wine answers success without making
-// one. Empty when a link was made and reads as its target.
+    const DWORD allowUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    const wxString linkName(link);
+    if ( !::CreateSymbolicLinkW(linkName.wc_str(), wxString(target).wc_str(), allowUnprivileged) )
+        return "CreateSymbolicLinkW failed with error " + std::to_string(::GetLastError());
+    // The link's own attributes, whether or not its target exists.
+    const DWORD attributes = ::GetFileAttributesW(linkName.wc_str());
+    if ( attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) )
+        return "CreateSymbolicLinkW answered success but made no link";
+    return std::string();
+#else
+    if ( symlink(target, link) != 0 )
+        return std::string("symlink failed: ") + std::strerror(errno);
+    return std::string();
+#endif
+}
+
+#ifdef __WINDOWS__
+// Why a preset's name cannot be made to lead to another file; empty when a
+// link was made and reads as its target.
 std::string WhyNoSymbolicLink()
 {
     WriteFileBytes("probe-target", "probe");
-    const DWORD allowUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    const bool made = ::CreateSymbolicLinkW(L"probe-link", L"probe-target", allowUnprivileged) != 0;
-    const DWORD error = ::GetLastError();
-    const bool reads = ReadFileBytes("probe-link") == "probe";
+    std::string why = MakeSymbolicLink("probe-target", "probe-link");
+    if ( why.empty() && ReadFileBytes("probe-link") != "probe" )
+        why = "the link made does not read as its target";
     std::error_code ignored;
     std::filesystem::remove("probe-link", ignored);
     std::filesystem::remove("probe-target", ignored);
-    if ( !made )
-        return "CreateSymbolicLinkW failed with error " + std::to_string(error);
-    return reads ? "" : "CreateSymbolicLinkW answered success but made no link";
+    return why;
 }
 #endif // __WINDOWS__
 
-#ifdef __UNIX__
-// A preset file as it was before a save of SaveScene, and as the save writes
-// it; the old file is the longer, so that a write in place must cut it.
-const char OldPresetBytes[] = "old commands, longer than the new\r\n\r\n\r\n\r\n\r\n\r\n";
+// A preset file as a save of "new" and "6" as first and last commands
+// writes it.
 const char NewPresetBytes[] = "new\r\n\r\n\r\n\r\n\r\n6\r\n";
+
+#ifdef __UNIX__
+// A preset file as it was before a save of SaveScene, which writes
+// NewPresetBytes; the old file is the longer, so that a write in place must
+// cut it.
+const char OldPresetBytes[] = "old commands, longer than the new\r\n\r\n\r\n\r\n\r\n\r\n";
 
 // A file holding the old preset that the unprivileged user owns.
 void MakeSaversFile(const char* name)
@@ -1217,18 +1240,29 @@ TEST_F(PresetStoreTest, SaveKeepsTheOwnerAndGroupOfTheFile)
 TEST_F(PresetStoreTest, SaveThroughALinkToNoFileCreatesItsTarget)
 {
 #ifdef __WINDOWS__
-    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+    const bool systemMayRefuse = true;
 #else
+    const bool systemMayRefuse = false;
+#endif
     // As opening the link for writing would: the link stays, and the file it
     // names is made as any new preset file is.
-    ASSERT_EQ(symlink("made.ini", "commands4.ini"), 0);
+    const std::string why = MakeSymbolicLink("made.ini", "commands4.ini");
+    if ( !why.empty() )
+    {
+        if ( systemMayRefuse )
+            GTEST_SKIP() << "no symbolic link can be made: " << why;
+        FAIL() << why;
+    }
     SetCommands({"new", "", "", "", "", "6"});
     {
+#ifdef __UNIX__
         ScopedUmask mask(022);
+#endif
         ASSERT_TRUE(SavePreset(4));
     }
     EXPECT_EQ(std::filesystem::read_symlink("commands4.ini"), "made.ini");
     EXPECT_EQ(ReadFileBytes("made.ini"), NewPresetBytes);
+#ifdef __UNIX__
     EXPECT_EQ(PermissionsOf("made.ini"), 0644u);
 #endif
 }
