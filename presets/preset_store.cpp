@@ -369,17 +369,32 @@ ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[P
     return outcome;
 }
 
-// Opens an existing file for writing and cuts it to zero length; never
-// creates one.
+// Opens an existing ordinary file for writing and cuts it to zero length;
+// never creates one, and refuses anything else bearing the name.
 bool OpenExistingForWriting(const wxString& name, wxFFile& file)
 {
 #ifdef __UNIX__
     // No O_CREAT, which fopen("wb") would add: where fs.protected_regular is
     // set, the system refuses an O_CREAT open of another user's file in a
     // sticky folder such as /tmp even though the file exists and is writable.
-    const int fd = open(name.fn_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    //
+    // The save has made sure that the name leads to an ordinary file, but it
+    // may have been swapped since. O_NONBLOCK keeps the open of a FIFO from
+    // waiting for a reader (without one it fails with ENXIO), and what did
+    // open is checked once open; O_TRUNC cuts nothing but an ordinary file.
+    // The flag is cleared again before writing, so that no write comes back
+    // short for want of room.
+    const int fd = open(name.fn_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if ( fd < 0 )
         return false;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if ( fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags == -1 ||
+         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 )
+    {
+        close(fd);
+        return false;
+    }
     FILE* const fp = fdopen(fd, "wb");
     if ( !fp )
     {
