@@ -276,10 +276,11 @@ bool HasOwnAccessList(const wxString& name)
 // names would keep the old content), no access control list of its own, and
 // the new file would get its owner and group (a file of another user, or
 // shared through its group, would become ours). Always true for a file that
-// does not exist yet.
+// does not exist yet. On Windows only the links matter: ReplaceFileW keeps
+// the old file's security and attributes by itself.
 bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
 {
-#ifdef __UNIX__
+#if defined(__UNIX__)
     struct stat old;
     if ( stat(target.fn_str(), &old) != 0 )
         return errno == ENOENT;
@@ -288,6 +289,19 @@ bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
         return false;
     return old.st_nlink == 1 && old.st_uid == made.st_uid && old.st_gid == made.st_gid &&
            !HasOwnAccessList(target);
+#elif defined(__WINDOWS__)
+    wxUnusedVar(tmp);
+    // Asking for the attributes alone opens a file that another program
+    // holds open, whatever sharing it allows.
+    const HANDLE file = ::CreateFileW(target.wc_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if ( file == INVALID_HANDLE_VALUE )
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool single = ::GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1;
+    ::CloseHandle(file);
+    return single;
 #else
     wxUnusedVar(target);
     wxUnusedVar(tmp);

@@ -305,6 +305,20 @@ std::string MakeSymbolicLink(const char* target, const char* link)
 #endif
 }
 
+// Gives an existing file a second name, a hard link; answers why none was
+// made, or an empty text.
+std::string MakeHardLink(const char* existing, const char* link)
+{
+#ifdef __WINDOWS__
+    if ( !::CreateHardLinkW(wxString(link).wc_str(), wxString(existing).wc_str(), nullptr) )
+        return "CreateHardLinkW failed with error " + std::to_string(::GetLastError());
+#else
+    if ( ::link(existing, link) != 0 )
+        return std::string("link failed: ") + std::strerror(errno);
+#endif
+    return std::string();
+}
+
 #ifdef __WINDOWS__
 // Why a preset's name cannot be made to lead to another file; empty when a
 // link was made and reads as its target.
@@ -825,6 +839,23 @@ TEST_F(PresetStoreTest, SaveReplacesAnExistingFileInOneStep)
                                           {"commands3.ini", "new\r\n\r\n\r\n\r\n\r\n6\r\n"}}));
 }
 
+// A file with a second name (a hard link) stays one file: both names get
+// the new content, where a replace would leave the old one under the other.
+TEST_F(PresetStoreTest, SaveOfAFileWithTwoNamesReachesBoth)
+{
+    WriteFileBytes("commands4.ini", "an older and longer preset\r\n\r\n\r\n\r\n\r\n\r\n");
+    const std::string why = MakeHardLink("commands4.ini", "other.ini");
+    if ( !why.empty() )
+        GTEST_SKIP() << "no second name can be given to a file: " << why;
+    SetCommands({"new", "", "", "", "", "6"});
+    PresetSaved = false;
+
+    ASSERT_TRUE(SavePreset(4));
+    EXPECT_EQ(Snapshot(m_dir.Path()), (std::map<std::string, std::string>{
+                                          {"commands4.ini", NewPresetBytes},
+                                          {"other.ini", NewPresetBytes}}));
+}
+
 // A write that fails part of the way answers false. Where the file is
 // replaced, the old file stays whole and no temporary file is left; where it
 // is written in place (it has a second hard link), it is cut short where the
@@ -1170,7 +1201,8 @@ TEST_F(PresetStoreTest, SavedFileIsAnOrdinaryFile)
 TEST_F(PresetStoreTest, SaveThroughLinksAccessListsAndLockedFoldersWritesOnlyTheContent)
 {
 #ifdef __WINDOWS__
-    GTEST_SKIP() << "symbolic and hard links, and folder rights, are the POSIX layer's";
+    GTEST_SKIP() << "the store follows symbolic links and reads access lists and folder "
+                    "rights in its POSIX layer only (a second hard link is tested on its own)";
 #else
     const SaveScene scenes[] = {
         {"symbolic link", [] {
