@@ -401,10 +401,8 @@ bool OpenExistingForWriting(const wxString& name, wxFFile& file)
     const int fd = open(name.fn_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if ( fd < 0 )
         return false;
-    struct stat info;
     const int flags = fcntl(fd, F_GETFL);
-    if ( fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags == -1 ||
-         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 )
+    if ( !IsOrdinaryFile(fd) || flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 )
     {
         close(fd);
         return false;

@@ -220,16 +220,14 @@ void StartCommandLine(const wxString& commandLine)
     // A current directory that cannot be read has been reported as the line
     // was composed; the line then names the root's pulsor.exe, and the
     // start is refused rather than run a program of another directory. So
-    // the check reads it without a second report.
+    // it is read here without a second report, and the line's program is
+    // checked against what was read, converted as CurrentDirectory() does.
     std::string directory;
     const int readError = ReadCurrentDirectoryBytes(directory);
+    const wxString program = wxString(directory.c_str(), *wxConvFileName) + '/' + PulsorName;
     wxString presetText;
-    {
-        wxLogNull noSecondReport;
-        wxCHECK_RET(commandLine.StartsWith("\"" + InCurrentDirectory(PulsorName) + "\" ",
-                                           &presetText),
-                    "the command line does not start the companion program");
-    }
+    wxCHECK_RET(commandLine.StartsWith("\"" + program + "\" ", &presetText),
+                "the command line does not start the companion program");
 
     // The program is started by its path relative to the current directory,
     // which the system resolves however deep the directory lies, where an
