@@ -166,6 +166,15 @@ const char* const RootDirectory = "Z:\\";
 #else
 const char* const RootDirectory = "/";
 #endif
+/// True where the system may refuse to set up what a test needs for reasons
+/// of its own (a current directory past the classic path limit, removing the
+/// current directory, a symbolic link): the test then skips and names the
+/// refusal. Linux refuses none of these, so there a refusal fails the test.
+#ifdef __WINDOWS__
+constexpr bool SystemMayRefuseSetUp = true;
+#else
+constexpr bool SystemMayRefuseSetUp = false;
+#endif
 /// Full path of a file in the test program's own folder (the build folder),
 /// where the program under test and its helpers are built.
 wxString BesideTestProgram(const wxString& name);

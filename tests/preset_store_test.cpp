@@ -1271,17 +1271,12 @@ TEST_F(PresetStoreTest, SaveKeepsTheOwnerAndGroupOfTheFile)
 
 TEST_F(PresetStoreTest, SaveThroughALinkToNoFileCreatesItsTarget)
 {
-#ifdef __WINDOWS__
-    const bool systemMayRefuse = true;
-#else
-    const bool systemMayRefuse = false;
-#endif
     // As opening the link for writing would: the link stays, and the file it
     // names is made as any new preset file is.
     const std::string why = MakeSymbolicLink("made.ini", "commands4.ini");
     if ( !why.empty() )
     {
-        if ( systemMayRefuse )
+        if ( SystemMayRefuseSetUp )
             GTEST_SKIP() << "no symbolic link can be made: " << why;
         FAIL() << why;
     }

@@ -932,12 +932,10 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
     // enabled. (Wine 8 accepts one but breaks down itself at about 600
     // characters: its calls hang or overflow their stack.)
     const size_t lengths[] = {300};
-    const bool systemMayRefuse = true;
 #else
     // Past the toolkit's own limit of 1,023 bytes, near the system's 4,095,
     // and past it, where a path in one piece is refused.
     const size_t lengths[] = {1100, 4000, 4200};
-    const bool systemMayRefuse = false;
 #endif
     wxString noStart;
     for ( const size_t length : lengths )
@@ -948,7 +946,7 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
         if ( !refused.empty() )
         {
             ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
-            if ( systemMayRefuse )
+            if ( SystemMayRefuseSetUp )
                 GTEST_SKIP() << "the system refuses to make or enter " << refused;
             FAIL() << "cannot make or enter " << refused;
         }
@@ -996,12 +994,6 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
 // started in place of the missing one.
 TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
 {
-#ifdef __WINDOWS__
-    // Windows keeps a directory that a process has entered from being removed.
-    const bool systemMayRefuse = true;
-#else
-    const bool systemMayRefuse = false;
-#endif
     ASSERT_TRUE(wxMkdir("gone"));
     ASSERT_TRUE(wxSetWorkingDirectory("gone"));
     if ( !wxRmdir(m_dir.Path() + wxFILE_SEP_PATH + "gone") )
@@ -1010,7 +1002,8 @@ TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
         ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
         const wxString refused = wxString::Format("the current directory (error %lu: %s)", error,
                                                   wxSysErrorMsgStr(error));
-        if ( systemMayRefuse )
+        // Windows keeps a directory that a process has entered from being removed.
+        if ( SystemMayRefuseSetUp )
             GTEST_SKIP() << "the system refuses to remove " << refused;
         FAIL() << "cannot remove " << refused;
     }
