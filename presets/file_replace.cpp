@@ -1,4 +1,4 @@
-// Putting a complete new file in the place of an old one, telling a refusal from a failure, and closing a written file.
+// Putting a complete new file in the place of an old one, telling a refusal from a lack of room, and closing a written file.
 #include "presets/file_replace.h"
 
 #include <wx/filefn.h>
@@ -28,27 +28,38 @@ unsigned long LastSystemError()
 #endif
 }
 
-bool IsRefusal(unsigned long error)
+bool IsOutOfRoom(unsigned long error)
 {
-    // Windows answers a file in use by another program, which can often
-    // still be written, as a refusal too; and a folder whose path leaves no
-    // room for a temporary name (GetTempFileNameW) with a buffer overflow.
+    // Everything else that stops a replace (rights, a file that another
+    // program holds or that is mounted over its name, a read-only or
+    // immutable folder, a share that cannot replace files, a name too long
+    // for a temporary name beside it) may still let the file be written.
 #ifdef __WINDOWS__
     switch ( error )
     {
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_UNABLE_TO_REMOVE_REPLACED:
-        case ERROR_FILENAME_EXCED_RANGE:
-        case ERROR_BUFFER_OVERFLOW:
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_DISK_QUOTA_EXCEEDED:
+        case ERROR_FILE_TOO_LARGE:
+        case ERROR_CRC:
+        case ERROR_SEEK:
+        case ERROR_SECTOR_NOT_FOUND:
+        case ERROR_WRITE_FAULT:
+        case ERROR_READ_FAULT:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE:
             return true;
     }
     return false;
 #else
     const int code = static_cast<int>(error);
-    return code == EACCES || code == EPERM || code == ENAMETOOLONG;
+    return code == ENOSPC || code == EDQUOT || code == EFBIG || code == EIO;
 #endif
+}
+
+ReplaceOutcome OutcomeOfError(unsigned long error)
+{
+    return IsOutOfRoom(error) ? ReplaceOutcome::Failed : ReplaceOutcome::Refused;
 }
 
 ReplaceOutcome RenameOver(const wxString& tmpName, const wxString& target)
@@ -75,7 +86,7 @@ ReplaceOutcome RenameOver(const wxString& tmpName, const wxString& target)
     if ( wxRenameFile(tmpName, target, true) )
         return ReplaceOutcome::Replaced;
 #endif
-    return IsRefusal(LastSystemError()) ? ReplaceOutcome::Refused : ReplaceOutcome::Failed;
+    return OutcomeOfError(LastSystemError());
 }
 
 #ifdef __WINDOWS__
@@ -95,6 +106,6 @@ ReplaceOutcome AfterFailedReplace(unsigned long error, const wxString& tmpName,
                    ? ReplaceOutcome::Replaced
                    : ReplaceOutcome::Stranded;
     }
-    return IsRefusal(error) ? ReplaceOutcome::Refused : ReplaceOutcome::Failed;
+    return OutcomeOfError(error);
 }
 #endif

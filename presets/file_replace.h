@@ -1,4 +1,4 @@
-// Putting a complete new file in the place of an old one, telling a refusal from a failure, and closing a written file.
+// Putting a complete new file in the place of an old one, telling a refusal from a lack of room, and closing a written file.
 #ifndef VARNOK_PRESETS_FILE_REPLACE_H
 #define VARNOK_PRESETS_FILE_REPLACE_H
 
@@ -10,9 +10,10 @@ enum class ReplaceOutcome
 {
     Replaced,   ///< the new file has taken the old one's place
     Refused,    ///< nothing changed: the folder or the file does not allow
-                ///< the replace, or it would change more than the content
-    Failed,     ///< nothing changed: the new content could not be written or
-                ///< moved (a full disk, a quota, an I/O error)
+                ///< the replace (rights, a file mounted over its name, a
+                ///< name too long), or it would change more than the content
+    Failed,     ///< nothing changed: the disk has no room for the new content
+                ///< (a full disk, a quota, a size limit) or is failing
     Stranded    ///< the old file is gone and the new content could not be put
                 ///< under its name: the temporary file, its only copy, stays
 };
@@ -28,12 +29,16 @@ bool CloseStream(wxFFile& file);
 /// on Windows.
 unsigned long LastSystemError();
 
-/// True when error tells that the folder or the file refuses what was asked
-/// (rights, another program holding the file, a name too long for the
-/// folder), so that writing the old file in place is the way left; false for
-/// a failure, such as a full disk, a quota or an I/O error, after which
-/// writing in place could cut the old file short.
-bool IsRefusal(unsigned long error);
+/// True when error tells that the disk cannot take the content at all: no
+/// room is left, a quota or a size limit is reached, or the disk is failing.
+/// Writing the old file in place would meet the same end, so a replace that
+/// fails so is not tried again in place.
+bool IsOutOfRoom(unsigned long error);
+
+/// What a replace that failed with error comes to: Failed where the disk is
+/// out of room (see IsOutOfRoom()), otherwise Refused, so that the existing
+/// file is written in place as a plain open for writing would write it.
+ReplaceOutcome OutcomeOfError(unsigned long error);
 
 /// Puts the complete temporary file in the place of target in one step, so
 /// that the name always holds either the old or the new content.
@@ -43,7 +48,7 @@ ReplaceOutcome RenameOver(const wxString& tmpName, const wxString& target);
 /// Finishes a replace of target by tmpName whose ReplaceFileW() failed with
 /// error. Where the old file is no longer under its name (the replacement
 /// could not be moved), the temporary file is moved there; otherwise nothing
-/// is done and the error tells a refusal from a failure.
+/// is done and the error tells a refusal from a lack of room.
 ReplaceOutcome AfterFailedReplace(unsigned long error, const wxString& tmpName,
                                   const wxString& target);
 #endif

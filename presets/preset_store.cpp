@@ -310,11 +310,11 @@ bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
 }
 
 // Makes a new, empty and private file beside target, named after it, open
-// for writing. False when it cannot be made, with refused telling whether
-// the folder refuses it (see IsRefusal()) rather than failing to make it.
-// Not wxFileName::CreateTempFileName(), which loses the system's error on
+// for writing. False when it cannot be made, with error set to the system's
+// reason. Not wxFileName::CreateTempFileName(), which loses that reason on
 // the way.
-bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp, bool& refused)
+bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp,
+                      unsigned long& error)
 {
 #ifdef __WINDOWS__
     // GetTempFileNameW makes the file, named from the first letters of the
@@ -324,13 +324,13 @@ bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp, b
     wchar_t path[MAX_PATH + 1];
     if ( !::GetTempFileNameW(dir.wc_str(), name.wc_str(), 0, path) )
     {
-        refused = IsRefusal(LastSystemError());
+        error = LastSystemError();
         return false;
     }
     FILE* const fp = _wfopen(path, L"r+b");
     if ( !fp )
     {
-        refused = IsRefusal(LastSystemError());
+        error = LastSystemError();
         ::DeleteFileW(path);
         return false;
     }
@@ -340,13 +340,13 @@ bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp, b
     const int fd = mkstemp(path.data());
     if ( fd == -1 )
     {
-        refused = IsRefusal(LastSystemError());
+        error = LastSystemError();
         return false;
     }
     FILE* const fp = fdopen(fd, "r+b");
     if ( !fp )
     {
-        refused = IsRefusal(LastSystemError());
+        error = LastSystemError();
         close(fd);
         unlink(path);
         return false;
@@ -361,21 +361,28 @@ bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp, b
 // the target once it is complete, so that a save that fails part of the way
 // (a full disk) leaves the old file as it was. Removes the temporary file
 // whenever it does not take the target's place, unless it holds the only
-// copy of the new content.
+// copy of the new content. Whatever stops the replace tells, by its error,
+// whether the disk is out of room or the file may still be written in place.
 ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[PresetLineCount])
 {
     wxFFile tmp;
     wxString tmpName;
-    bool refused = false;
-    if ( !CreateFileBeside(target, tmpName, tmp, refused) )
-        return refused ? ReplaceOutcome::Refused : ReplaceOutcome::Failed;
+    unsigned long error = 0;
+    if ( !CreateFileBeside(target, tmpName, tmp, error) )
+        return OutcomeOfError(error);
 
     ReplaceOutcome outcome = ReplaceOutcome::Refused;
     if ( ReplaceKeepsIdentity(target, tmp) )
     {
         bool written = CopyPermissions(target, tmp) && WriteLines(tmp, lines);
-        written = CloseStream(tmp) && written;
-        outcome = written ? RenameOver(tmpName, target) : ReplaceOutcome::Failed;
+        if ( !written )
+            error = LastSystemError();
+        if ( !CloseStream(tmp) && written )
+        {
+            written = false;
+            error = LastSystemError();
+        }
+        outcome = written ? RenameOver(tmpName, target) : OutcomeOfError(error);
     }
     CloseStream(tmp);
     if ( outcome != ReplaceOutcome::Replaced && outcome != ReplaceOutcome::Stranded )
@@ -524,12 +531,12 @@ bool SavePreset(std::int32_t n)
         return false;
 
     // The file is replaced whole where that changes nothing but its content.
-    // Where the folder does not allow the replace, or it would change what
+    // Where the replace is refused (the folder does not allow it, another
+    // file system is mounted over the file's name) or it would change what
     // the file is (its owner, group, access list or hard links), the existing
     // file is written in place instead; a new file is only ever made by the
-    // replace. A replace that fails for any other reason (a full disk, a
-    // quota) leaves the old file alone: written in place, it would be cut
-    // short at the same point.
+    // replace. Only a disk that is out of room ends the save there: written
+    // in place, the file would meet the same end.
     wxString target;
     if ( !FileToReplace(name, target) )
         return false;

@@ -44,6 +44,8 @@
     #include <unistd.h>
 #endif
 #ifdef __LINUX__
+    #include <linux/fs.h>
+    #include <sys/ioctl.h>
     #include <sys/mount.h>
     #include <sys/xattr.h>
 #endif
@@ -369,8 +371,32 @@ struct SaveScene
     const char* what;
     std::function<void()> prepare;
     std::vector<std::string> written;  // the entries that get the new bytes
+    // Takes back, as the tests' own user, what prepare() did that would keep
+    // the folder from being removed (a mount, a flag); also after a failure.
+    std::function<void()> undo = [] {};
 };
 #endif // __UNIX__
+
+#ifdef __LINUX__
+// Sets or clears a folder's immutable flag, which stops even root from adding
+// or removing its entries; answers 0, or the system's reason why not (a file
+// system without the flag answers ENOTTY or EOPNOTSUPP).
+int SetImmutable(const char* path, bool immutable)
+{
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if ( fd == -1 )
+        return errno;
+    int flags = 0;
+    int error = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+    if ( error == 0 )
+    {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        error = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
+    }
+    close(fd);
+    return error;
+}
+#endif // __LINUX__
 
 // What the system takes for a file's identity: its inode, or on Windows its
 // file index; 0 when the file cannot be looked at.
@@ -453,6 +479,11 @@ protected:
         ScopedTempCwd folder;
         GiveToUnprivilegedUser(folder.Path());
         scene.prepare();
+        struct Undo
+        {
+            const SaveScene& scene;
+            ~Undo() { scene.undo(); }
+        } undo{scene};
         auto expected = Describe(folder.Path());
         for ( const std::string& name : scene.written )
             expected[name].second = NewPresetBytes;
@@ -1202,9 +1233,11 @@ TEST_F(PresetStoreTest, SaveThroughLinksAccessListsAndLockedFoldersWritesOnlyThe
 {
 #ifdef __WINDOWS__
     GTEST_SKIP() << "the store follows symbolic links and reads access lists and folder "
-                    "rights in its POSIX layer only (a second hard link is tested on its own)";
+                    "rights in its POSIX layer only (a second hard link is tested on its own), "
+                    "and only the POSIX layer can mount a file or flag a folder immutable";
 #else
-    const SaveScene scenes[] = {
+    static const std::string longName(251, 'n');
+    std::vector<SaveScene> scenes = {
         {"symbolic link", [] {
              MakeSaversFile("real.ini");
              ASSERT_EQ(symlink("real.ini", "commands4.ini"), 0);
@@ -1234,9 +1267,45 @@ TEST_F(PresetStoreTest, SaveThroughLinksAccessListsAndLockedFoldersWritesOnlyThe
              ASSERT_NE(AccessListOf("commands4.ini"), "");
          }, {"commands4.ini"}},
 #endif
+        // Where the file cannot be replaced for other reasons than rights, it
+        // is written in place all the same. Here a name of 251 bytes leaves
+        // no room for the temporary name beside it (ENAMETOOLONG).
+        {"link to a file with a 251-byte name", [] {
+             MakeSaversFile(longName.c_str());
+             ASSERT_EQ(symlink(longName.c_str(), "commands4.ini"), 0);
+         }, {longName}},
     };
+#ifdef __LINUX__
+    // A file mounted over the name cannot be renamed over (EBUSY), and an
+    // immutable folder refuses a new file even to root (EPERM).
+    std::string noImmutable;
+    if ( RunningAsRoot() )
+    {
+        scenes.push_back({"file mounted over its name", [] {
+             MakeSaversFile("shared.ini");
+             WriteFileBytes("commands4.ini", "");
+             ASSERT_EQ(mount("shared.ini", "commands4.ini", nullptr, MS_BIND, nullptr), 0)
+                 << strerror(errno);
+         }, {"commands4.ini", "shared.ini"}, [] { umount2("commands4.ini", MNT_DETACH); }});
+
+        // The probe: the flag set on a folder of the same file system.
+        const int probe = SetImmutable(".", true);
+        SetImmutable(".", false);
+        if ( probe == 0 )
+            scenes.push_back({"writable file in an immutable folder", [] {
+                 MakeSaversFile("commands4.ini");
+                 ASSERT_EQ(SetImmutable(".", true), 0);
+             }, {"commands4.ini"}, [] { SetImmutable(".", false); }});
+        else
+            noImmutable = std::string("no folder can be made immutable here: ") + strerror(probe);
+    }
+#endif
     for ( const SaveScene& scene : scenes )
         ExpectSaveChangesOnlyTheContent(scene);
+#ifdef __LINUX__
+    if ( !noImmutable.empty() )
+        GTEST_SKIP() << noImmutable;
+#endif
 #endif
 }
 
