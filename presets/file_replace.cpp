@@ -12,6 +12,16 @@
     #include <wx/msw/wrapwin.h>
 #endif
 
+#ifdef __WINDOWS__
+namespace
+{
+
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers do not define.
+constexpr unsigned long DiskQuotaExceeded = 1295;
+
+} // anonymous namespace
+#endif
+
 bool CloseStream(wxFFile& file)
 {
     if ( !file.IsOpened() )
@@ -39,7 +49,7 @@ bool IsOutOfRoom(unsigned long error)
     {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_QUOTA_EXCEEDED:
+        case DiskQuotaExceeded:
         case ERROR_FILE_TOO_LARGE:
         case ERROR_CRC:
         case ERROR_SEEK:

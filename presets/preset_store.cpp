@@ -17,6 +17,7 @@
     #include <errno.h>
     #include <fcntl.h>
     #include <stdio.h>
+    #include <sys/resource.h>
     #include <sys/stat.h>
     #include <unistd.h>
 #endif
@@ -110,12 +111,14 @@ bool IsOrdinaryFile(int fd)
 #endif
 }
 
-void CloseFile(int fd)
+// Closes an open file; false when the close reports a failure, which may
+// have lost written data.
+bool CloseFile(int fd)
 {
 #ifdef __WINDOWS__
-    _close(fd);
+    return _close(fd) == 0;
 #else
-    close(fd);
+    return close(fd) == 0;
 #endif
 }
 
@@ -155,30 +158,166 @@ std::size_t ReadBytes(int fd, char* data, std::size_t size)
 // Pushes what was written down to the disk before the file is closed (and,
 // for a temporary file, before it replaces the old one), so that a crash
 // right after the save cannot leave an empty preset file behind.
-bool SyncToDisk(wxFFile& file)
+bool SyncToDisk(int fd)
 {
-    if ( !file.Flush() )
-        return false;
 #if defined(__UNIX__)
-    return fsync(fileno(file.fp())) == 0;
+    return fsync(fd) == 0;
 #elif defined(__WINDOWS__)
-    return _commit(_fileno(file.fp())) == 0;
+    return _commit(fd) == 0;
 #else
+    wxUnusedVar(fd);
     return true;
 #endif
 }
 
-// Writes the six lines, each ended by CR LF, and pushes them to the disk.
-bool WriteLines(wxFFile& file, const std::string lines[PresetLineCount])
+// Writes the whole content to a stream and pushes it to the disk.
+bool WriteContent(wxFFile& file, const std::string& content)
 {
-    static const char lineEnd[] = "\r\n";
-    for ( std::size_t k = 0; k < PresetLineCount; ++k )
+    return file.Write(content.data(), content.size()) == content.size() && file.Flush() &&
+           SyncToDisk(fileno(file.fp()));
+}
+
+// Writes all of data into an open file from the given offset on. A POSIX
+// write that a signal cuts off before it has written anything is made again.
+bool WriteAllAt(int fd, std::uint64_t offset, const std::string& data)
+{
+#ifdef __WINDOWS__
+    if ( _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) == -1 )
+        return false;
+#endif
+    std::size_t done = 0;
+    while ( done < data.size() )
     {
-        if ( file.Write(lines[k].data(), lines[k].size()) != lines[k].size() ||
-             file.Write(lineEnd, 2) != 2 )
+#ifdef __WINDOWS__
+        const int wrote = _write(fd, data.data() + done, static_cast<unsigned>(data.size() - done));
+#else
+        const ssize_t wrote = pwrite(fd, data.data() + done, data.size() - done,
+                                     static_cast<off_t>(offset + done));
+        if ( wrote == -1 && errno == EINTR )
+            continue;
+#endif
+        if ( wrote <= 0 )
             return false;
+        done += static_cast<std::size_t>(wrote);
     }
-    return SyncToDisk(file);
+    return true;
+}
+
+// The length of an open file in bytes; false when it cannot be told.
+bool GetFileLength(int fd, std::uint64_t& length)
+{
+#ifdef __WINDOWS__
+    const __int64 got = _filelengthi64(fd);
+    if ( got < 0 )
+        return false;
+    length = static_cast<std::uint64_t>(got);
+#else
+    struct stat info;
+    if ( fstat(fd, &info) != 0 )
+        return false;
+    length = static_cast<std::uint64_t>(info.st_size);
+#endif
+    return true;
+}
+
+// Cuts an open file, or lets it grow, to the given length.
+bool SetFileLength(int fd, std::uint64_t length)
+{
+#ifdef __WINDOWS__
+    return _chsize_s(fd, static_cast<__int64>(length)) == 0;
+#else
+    int result;
+    do
+    {
+        result = ftruncate(fd, static_cast<off_t>(length));
+    } while ( result == -1 && errno == EINTR );
+    return result == 0;
+#endif
+}
+
+// True when a file of the given length may be written at all: a POSIX
+// process may be held to a smaller one (ulimit -f), which only a write, not
+// setting room aside, would meet.
+bool WithinFileSizeLimit(std::uint64_t length)
+{
+#ifdef __UNIX__
+    rlimit limit;
+    if ( getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+         length > limit.rlim_cur )
+    {
+        errno = EFBIG;
+        return false;
+    }
+#else
+    wxUnusedVar(length);
+#endif
+    return true;
+}
+
+// Asks the file system to set the disk's room for the first length bytes of
+// an open file aside, leaving its length and content as they are. False,
+// with the system's error, when it has no room or sets none aside.
+bool SetRoomAside(int fd, std::uint64_t length, unsigned long& error)
+{
+#if defined(__WINDOWS__)
+    // The allocation size is raised only for a longer content: a size below
+    // the file's length cuts the file or is refused, and the blocks that the
+    // file holds already are written over in place.
+    std::uint64_t current;
+    if ( GetFileLength(fd, current) && current >= length )
+        return true;
+    FILE_ALLOCATION_INFO allocation;
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+    if ( ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                                      FileAllocationInfo, &allocation, sizeof allocation) )
+        return true;
+#elif defined(__LINUX__)
+    int result;
+    do
+    {
+        result = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
+    } while ( result == -1 && errno == EINTR );
+    if ( result == 0 )
+        return true;
+#else
+    wxUnusedVar(fd);
+    wxUnusedVar(length);
+    errno = EOPNOTSUPP;
+#endif
+    error = LastSystemError();
+    return false;
+}
+
+// Makes sure that the disk has room for the first length bytes of an open
+// file before any of its bytes is written over, so that a save without room
+// ends with the file as it was: a plain write would run out of room part of
+// the way and leave the file mangled. False when there is no room, or the
+// length lies past the process's file-size limit.
+//
+// Where the file system sets no room aside (Wine, some network file
+// systems), the file is made long enough with zero bytes past its end, which
+// takes the room for real, and is cut back to its old length should that
+// fail. The zeros come after the old last line and end no line's text, so
+// the file reads the same meanwhile.
+bool ReserveRoom(int fd, std::uint64_t length)
+{
+    if ( !WithinFileSizeLimit(length) )
+        return false;
+    unsigned long error = 0;
+    if ( SetRoomAside(fd, length, error) )
+        return true;
+    if ( IsOutOfRoom(error) )
+        return false;
+
+    std::uint64_t current;
+    if ( !GetFileLength(fd, current) )
+        return false;
+    if ( current >= length )
+        return true;
+    if ( WriteAllAt(fd, current, std::string(length - current, '\0')) )
+        return true;
+    SetFileLength(fd, current);
+    return false;
 }
 
 // The file whose content a save replaces, as a path that always names its
@@ -357,13 +496,13 @@ bool CreateFileBeside(const wxString& target, wxString& tmpName, wxFFile& tmp,
     return true;
 }
 
-// Writes the lines to a temporary file beside the target and renames it over
+// Writes the content to a temporary file beside the target and renames it over
 // the target once it is complete, so that a save that fails part of the way
 // (a full disk) leaves the old file as it was. Removes the temporary file
 // whenever it does not take the target's place, unless it holds the only
 // copy of the new content. Whatever stops the replace tells, by its error,
 // whether the disk is out of room or the file may still be written in place.
-ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[PresetLineCount])
+ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string& content)
 {
     wxFFile tmp;
     wxString tmpName;
@@ -374,7 +513,7 @@ ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[P
     ReplaceOutcome outcome = ReplaceOutcome::Refused;
     if ( ReplaceKeepsIdentity(target, tmp) )
     {
-        bool written = CopyPermissions(target, tmp) && WriteLines(tmp, lines);
+        bool written = CopyPermissions(target, tmp) && WriteContent(tmp, content);
         if ( !written )
             error = LastSystemError();
         if ( !CloseStream(tmp) && written )
@@ -390,11 +529,20 @@ ReplaceOutcome ReplaceFileWith(const wxString& target, const std::string lines[P
     return outcome;
 }
 
-// Opens an existing ordinary file for writing and cuts it to zero length;
-// never creates one, and refuses anything else bearing the name.
-bool OpenExistingForWriting(const wxString& name, wxFFile& file)
+// Opens an existing ordinary file for writing, as it is: nothing is cut yet.
+// Never creates a file, and refuses anything else bearing the name. A
+// descriptor, or -1.
+int OpenExistingForWriting(const wxString& name)
 {
-#ifdef __UNIX__
+#ifdef __WINDOWS__
+    const int fd = _wopen(name.wc_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if ( fd != -1 && !IsOrdinaryFile(fd) )
+    {
+        CloseFile(fd);
+        return -1;
+    }
+    return fd;
+#else
     // No O_CREAT, which fopen("wb") would add: where fs.protected_regular is
     // set, the system refuses an O_CREAT open of another user's file in a
     // sticky folder such as /tmp even though the file exists and is writable.
@@ -402,41 +550,34 @@ bool OpenExistingForWriting(const wxString& name, wxFFile& file)
     // The save has made sure that the name leads to an ordinary file, but it
     // may have been swapped since. O_NONBLOCK keeps the open of a FIFO from
     // waiting for a reader (without one it fails with ENXIO), and what did
-    // open is checked once open; O_TRUNC cuts nothing but an ordinary file.
-    // The flag is cleared again before writing, so that no write comes back
-    // short for want of room.
-    const int fd = open(name.fn_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // open is checked once open. The flag is cleared again before writing,
+    // so that no write comes back short for want of room.
+    const int fd = open(name.fn_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if ( fd < 0 )
-        return false;
+        return -1;
     const int flags = fcntl(fd, F_GETFL);
     if ( !IsOrdinaryFile(fd) || flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 )
     {
         close(fd);
-        return false;
+        return -1;
     }
-    FILE* const fp = fdopen(fd, "wb");
-    if ( !fp )
-    {
-        close(fd);
-        return false;
-    }
-    file.Attach(fp, name);
-    return true;
-#else
-    return file.Open(name, "wb");
+    return fd;
 #endif
 }
 
-// Writes the lines over the existing file's content, as a plain open for
-// writing does, so that the file keeps its owner, group, rights and links.
-// A write that fails part of the way leaves the file cut short.
-bool WriteInPlace(const wxString& name, const std::string lines[PresetLineCount])
+// Writes the content over the existing file's, so that the file keeps its
+// owner, group, rights and links. The room for the content is made sure of
+// first, then the content is written over the old one from the start and
+// the file is cut to the new length last: a disk without room leaves the
+// file as it was.
+bool WriteInPlace(const wxString& name, const std::string& content)
 {
-    wxFFile file;
-    if ( !OpenExistingForWriting(name, file) )
+    const int fd = OpenExistingForWriting(name);
+    if ( fd == -1 )
         return false;
-    const bool written = WriteLines(file, lines);
-    return CloseStream(file) && written;
+    const bool written = ReserveRoom(fd, content.size()) && WriteAllAt(fd, 0, content) &&
+                         SetFileLength(fd, content.size()) && SyncToDisk(fd);
+    return CloseFile(fd) && written;
 }
 
 } // anonymous namespace
@@ -515,11 +656,14 @@ bool SavePreset(std::int32_t n)
     }
 
     // Every command is encoded before anything touches the disk.
-    std::string lines[PresetLineCount];
-    for ( std::size_t k = 0; k < PresetLineCount; ++k )
+    std::string content;
+    for ( const wxString* command : s_commands )
     {
-        if ( !EncodePresetLine(*s_commands[k], lines[k]) )
+        std::string line;
+        if ( !EncodePresetLine(*command, line) )
             return false;
+        content += line;
+        content += "\r\n";
     }
 
     // Replacing the file by a rename would succeed where opening it for
@@ -540,10 +684,10 @@ bool SavePreset(std::int32_t n)
     wxString target;
     if ( !FileToReplace(name, target) )
         return false;
-    const ReplaceOutcome outcome = ReplaceFileWith(target, lines);
+    const ReplaceOutcome outcome = ReplaceFileWith(target, content);
     const bool saved = outcome == ReplaceOutcome::Replaced ||
                        (outcome == ReplaceOutcome::Refused && wxFileExists(name) &&
-                        WriteInPlace(name, lines));
+                        WriteInPlace(name, content));
     if ( !saved )
         return false;
 

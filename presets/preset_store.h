@@ -36,14 +36,15 @@ bool LoadPreset(std::int32_t n);
 /// unless PresetSaved is set or all six are empty (then it only sets
 /// PresetSaved). A symbolic link stays a link and its target gets the
 /// commands. The new file replaces the old one only once it is complete,
-/// where replacing changes nothing but the content; where the folder does
-/// not allow that, or the file has other hard links, another owner or group
-/// or an access control list of its own, the existing file is written in
-/// place. False when the file could not be written, as on a full disk, when
-/// it (after its links) is something other than an ordinary file, or when n
-/// is negative: nothing in the variables changes then, nor on disk, except
-/// that a write in place that fails part of the way leaves the file cut
-/// short.
+/// where replacing changes nothing but the content; where the replace is
+/// refused (the folder's rights, a mount over the name), or the file has
+/// other hard links, another owner or group or an access control list of its
+/// own, the existing file is written in place, once the disk has set the
+/// room for the new content aside. False when the file could not be written,
+/// as on a full disk, when it (after its links) is something other than an
+/// ordinary file, or when n is negative: nothing in the variables changes
+/// then, nor on disk, except where a file written in place fails after the
+/// room for it was found (a failing disk).
 bool SavePreset(std::int32_t n);
 
 #endif // VARNOK_PRESETS_PRESET_STORE_H

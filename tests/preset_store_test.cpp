@@ -6,6 +6,7 @@
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -887,54 +889,31 @@ TEST_F(PresetStoreTest, SaveOfAFileWithTwoNamesReachesBoth)
                                           {"other.ini", NewPresetBytes}}));
 }
 
-// A write that fails part of the way answers false. Where the file is
-// replaced, the old file stays whole and no temporary file is left; where it
-// is written in place (it has a second hard link), it is cut short where the
-// write stopped, as any plain write would leave it, and the old tail is gone.
+// A write of the new file that fails part of the way answers false, and the
+// old file stays whole with no temporary file left.
 TEST_F(PresetStoreTest, WriteThatFailsPartOfTheWayAnswersFalse)
 {
-    const struct
-    {
-        const char* what;
-        bool inPlace;
-    } cases[] = {
-        {"file replaced whole", false},
-#ifdef __UNIX__
-        // On Windows the file that the save cannot write is one that another
-        // program holds, and that cannot be opened in place at all.
-        {"file written in place", true},
-#endif
-    };
+    SetCommands({"old 1", "old 2", "", "", "", ""});
+    PresetSaved = false;
+    ASSERT_TRUE(SavePreset(2));
+    const auto expected = Snapshot(m_dir.Path());
+
     // Longer than the size limit, so the write fails once the file is open.
     const wxString longCommand(wxUniChar('x'), 500);
-    for ( const auto& c : cases )
+    SetCommands({longCommand, longCommand, longCommand, "", "", ""});
+    PresetSaved = false;
+    CurrentPresetNumber = 9;
+    bool saved;
     {
-        SCOPED_TRACE(c.what);
-        ScopedTempCwd folder;
-        SetCommands({"old 1", "old 2", "", "", "", ""});
-        PresetSaved = false;
-        ASSERT_TRUE(SavePreset(2));
-        if ( c.inPlace )
-            std::filesystem::create_hard_link("commands2.ini", "other.ini");
-        auto expected = Snapshot(folder.Path());
-        if ( c.inPlace )
-            expected["commands2.ini"] = expected["other.ini"] = std::string(64, 'x');
-
-        SetCommands({longCommand, longCommand, longCommand, "", "", ""});
-        PresetSaved = false;
-        CurrentPresetNumber = 9;
-        bool saved;
-        {
-            ScopedFailingSave failing("commands2.ini");
-            ASSERT_TRUE(failing.IsSet());
-            saved = SavePreset(2);
-        }
-
-        EXPECT_FALSE(saved);
-        EXPECT_FALSE(PresetSaved);
-        EXPECT_EQ(CurrentPresetNumber, 9);
-        EXPECT_EQ(Snapshot(folder.Path()), expected) << "file changed or temporary file left";
+        ScopedFailingSave failing("commands2.ini");
+        ASSERT_TRUE(failing.IsSet());
+        saved = SavePreset(2);
     }
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(PresetSaved);
+    EXPECT_EQ(CurrentPresetNumber, 9);
+    EXPECT_EQ(Snapshot(m_dir.Path()), expected) << "file changed or temporary file left";
 }
 
 #ifdef __LINUX__
@@ -964,56 +943,142 @@ TEST(CloseStream, ClosesOnceEvenWhenTheCloseFails)
 }
 #endif // __LINUX__
 
-#ifdef __LINUX__
-// A small file system of its own, mounted on a folder for its lifetime.
+// A small file system of its own (64 KiB, at most 16 files), mounted on a
+// new folder for its lifetime. Only root can mount one. A Windows program
+// cannot mount a file system at all, so under Wine the test asks the Unix
+// system below Wine to mount one.
 class ScopedSmallFileSystem
 {
 public:
-    ScopedSmallFileSystem(const char* dir, const char* options) : m_dir(dir)
+    explicit ScopedSmallFileSystem(const wxString& dir)
     {
-        std::error_code error;
-        std::filesystem::create_directory(dir, error);
-        m_error = mount("tmpfs", dir, "tmpfs", 0, options) == 0 ? 0 : errno;
+        wxLogNull noLog;
+        wxMkdir(dir);
+        // Absolute, so that it is found again from wherever the test stands.
+        m_dir = wxFileName::DirName(dir).GetFullPath();
+        m_dir.RemoveLast();
+#if defined(__LINUX__)
+        if ( !RunningAsRoot() )
+            m_whyNot = "only root can mount a file system";
+        else if ( mount("tmpfs", m_dir.fn_str(), "tmpfs", 0, "size=64k,nr_inodes=16") != 0 )
+            m_whyNot = std::string("mount failed: ") + strerror(errno);
+#elif defined(__WINDOWS__)
+        m_unixDir = UnixName(m_dir);
+        if ( m_unixDir.empty() )
+            m_whyNot = "a Windows program can mount no file system (Wine's Unix side can)";
+        else if ( !StartUnixProgram("bin\\mount -t tmpfs -o size=64k,nr_inodes=16 tmpfs \"" +
+                                    m_unixDir + "\"") ||
+                  !WaitForSize(true) )
+            m_whyNot = "no file system of 64 KiB appeared at " + m_unixDir.utf8_string() +
+                       " (mounting needs root)";
+#else
+        m_whyNot = "no way to mount a file system is known here";
+#endif
     }
+
     ~ScopedSmallFileSystem()
     {
-        // Detached at once, even should a failed test still be inside.
-        if ( m_error == 0 )
-            umount2(m_dir, MNT_DETACH);
+        if ( !m_whyNot.empty() )
+            return;
+        // The test may still stand inside, should a check have failed.
+        if ( wxGetCwd().StartsWith(m_dir) )
+            wxSetWorkingDirectory(wxFileName(m_dir).GetPath());
+#if defined(__LINUX__)
+        if ( umount2(m_dir.fn_str(), MNT_DETACH) != 0 )
+            ADD_FAILURE() << "cannot unmount " << m_dir.utf8_string() << ": " << strerror(errno);
+#elif defined(__WINDOWS__)
+        if ( !StartUnixProgram("bin\\umount -l \"" + m_unixDir + "\"") || !WaitForSize(false) )
+            ADD_FAILURE() << "cannot unmount " << m_unixDir.utf8_string();
+#endif
     }
     ScopedSmallFileSystem(const ScopedSmallFileSystem&) = delete;
     ScopedSmallFileSystem& operator=(const ScopedSmallFileSystem&) = delete;
 
-    /// 0 once mounted, otherwise the system's reason why it could not be.
-    int Error() const { return m_error; }
+    /// Empty once mounted, otherwise why it could not be.
+    const std::string& WhyNot() const { return m_whyNot; }
 
 private:
-    const char* m_dir;
-    int m_error;
+#ifdef __WINDOWS__
+    static constexpr ULONGLONG Size = 64 * 1024;
+
+    // The Unix name of a file under Wine, or an empty text on Windows.
+    static wxString UnixName(const wxString& name)
+    {
+        using UnixNameFunction = char*(CDECL*)(LPCWSTR);
+        // Through a pointer to a function without arguments, as the address
+        // of an export has no type of its own.
+        const auto unixName = reinterpret_cast<UnixNameFunction>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        char* const got = unixName ? unixName(name.wc_str()) : nullptr;
+        if ( !got )
+            return wxString();
+        const wxString text = wxString::FromUTF8(got);
+        ::HeapFree(::GetProcessHeap(), 0, got);
+        return text;
+    }
+
+    // Starts a program of the Unix system, named from its root. Wine starts
+    // it without a handle to wait on, so the caller watches for its effect.
+    static bool StartUnixProgram(const wxString& commandLine)
+    {
+        std::wstring line = (RootDirectory + commandLine).ToStdWstring();
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if ( !::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process) )
+            return false;
+        if ( process.hProcess )
+            ::CloseHandle(process.hProcess);
+        if ( process.hThread )
+            ::CloseHandle(process.hThread);
+        return true;
+    }
+
+    // Waits a bounded while until the folder's file system is, or is no
+    // longer, the small one.
+    bool WaitForSize(bool mounted) const
+    {
+        for ( int round = 0; round < 500; ++round )
+        {
+            ULARGE_INTEGER available, total, free;
+            const bool small = ::GetDiskFreeSpaceExW(m_dir.wc_str(), &available, &total, &free) &&
+                               total.QuadPart == Size;
+            if ( small == mounted )
+                return true;
+            ::Sleep(20);
+        }
+        return false;
+    }
+
+    wxString m_unixDir;
+#endif
+    wxString m_dir;
+    std::string m_whyNot;
 };
 
 // Fills the file system of the current folder: its space with one file,
 // then, if asked, its free inodes with empty files.
 void FillFileSystem(bool inodesToo)
 {
-    const int fd = open("filler", O_WRONLY | O_CREAT | O_EXCL, 0600);
-    ASSERT_NE(fd, -1) << strerror(errno);
+    std::FILE* const filler = std::fopen("filler", "wb");
+    ASSERT_TRUE(filler) << strerror(errno);
     static const char block[4096] = {};
-    while ( write(fd, block, sizeof block) > 0 )
+    while ( std::fwrite(block, 1, sizeof block, filler) == sizeof block && std::fflush(filler) == 0 )
     {
     }
     const int error = errno;
-    close(fd);
-    ASSERT_EQ(error, ENOSPC);
+    std::fclose(filler);
+    ASSERT_EQ(error, ENOSPC) << strerror(error);
     for ( int i = 0; inodesToo; ++i )
     {
-        const int empty = open(("empty" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if ( empty == -1 )
+        std::FILE* const empty = std::fopen(("empty" + std::to_string(i)).c_str(), "wb");
+        if ( !empty )
         {
-            ASSERT_EQ(errno, ENOSPC);
+            ASSERT_EQ(errno, ENOSPC) << strerror(errno);
             break;
         }
-        close(empty);
+        std::fclose(empty);
     }
 }
 
@@ -1022,15 +1087,12 @@ void FillFileSystem(bool inodesToo)
 // whole: written in place, it would be cut short where the space ran out.
 TEST_F(PresetStoreTest, SaveOntoAFullFileSystemKeepsTheOldFile)
 {
-    if ( !RunningAsRoot() )
-        GTEST_SKIP() << "only root can mount a file system";
-
     for ( const bool inodesToo : {false, true} )
     {
         SCOPED_TRACE(inodesToo ? "no free space, no free inode" : "no free space");
-        ScopedSmallFileSystem full("full", "size=64k,nr_inodes=16");
-        if ( full.Error() != 0 )
-            GTEST_SKIP() << "cannot mount a small file system here: " << strerror(full.Error());
+        ScopedSmallFileSystem full("full");
+        if ( !full.WhyNot().empty() )
+            GTEST_SKIP() << "cannot mount a small file system here: " << full.WhyNot();
         ASSERT_TRUE(wxSetWorkingDirectory("full"));
         SetCommands({"old 1", "old 2", "", "", "", ""});
         PresetSaved = false;
@@ -1050,7 +1112,109 @@ TEST_F(PresetStoreTest, SaveOntoAFullFileSystemKeepsTheOldFile)
         ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
     }
 }
-#endif // __LINUX__
+
+// A file written in place (it has a second name, or its folder takes no new
+// file) gets the room for its new content before any of its bytes is written
+// over. With no room on the disk, or past the file-size limit, the save
+// answers false and every name of the file keeps its bytes; once there is
+// room, the same save goes through.
+TEST_F(PresetStoreTest, SaveInPlaceWithoutRoomLeavesTheFileAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::vector<std::string> names;  // the names of the preset's file
+    } roads[] = {
+        {"second name", [] {
+             const std::string why = MakeHardLink("commands1.ini", "other.ini");
+             ASSERT_TRUE(why.empty()) << why;
+         }, {"commands1.ini", "other.ini"}},
+#ifdef __UNIX__
+        // The save runs as the unprivileged user, whom the folder's rights bind.
+        {"folder that takes no new file", [] {
+             ASSERT_EQ(chmod(".", 0555), 0);
+         }, {"commands1.ini"}},
+#endif
+    };
+    enum Limit { FullDisk, SizeLimit };
+#ifdef __UNIX__
+    const Limit limits[] = {FullDisk, SizeLimit};
+#else
+    // A Windows process has no file-size limit.
+    const Limit limits[] = {FullDisk};
+#endif
+    const std::string oldBytes = "old 1\r\nold 2\r\n\r\n\r\n\r\n\r\n";
+    const std::string newBytes = std::string(6000, 'x') + "\r\n\r\n\r\n\r\n\r\nsix\r\n";
+    // Saves the new preset, as the unprivileged user, and expects the answer.
+    const auto expectSave = [this](bool saved) {
+        AsUnprivilegedUser([saved] {
+            SetCommands({wxString(wxUniChar('x'), 6000), "", "", "", "", "six"});
+            PresetSaved = false;
+            EXPECT_EQ(SavePreset(1), saved);
+        });
+    };
+
+    std::string noMount;
+    for ( const auto& road : roads )
+    {
+        for ( const Limit limit : limits )
+        {
+            SCOPED_TRACE(testing::Message() << road.what << (limit == FullDisk ? ", full disk" : ", size limit"));
+            ScopedTempCwd folder;
+            GiveToUnprivilegedUser(folder.Path());
+            std::unique_ptr<ScopedSmallFileSystem> full;
+            if ( limit == FullDisk )
+            {
+                full.reset(new ScopedSmallFileSystem("full"));
+                if ( !full->WhyNot().empty() )
+                {
+                    noMount = full->WhyNot();
+                    continue;
+                }
+                ASSERT_TRUE(wxSetWorkingDirectory("full"));
+            }
+            // The unprivileged user's file and folder.
+            WriteFileBytes("commands1.ini", oldBytes);
+            GiveToUnprivilegedUser("commands1.ini");
+            GiveToUnprivilegedUser(".");
+            road.prepare();
+            if ( limit == FullDisk )
+                FillFileSystem(false);
+            auto expected = Snapshot(".");
+
+            if ( limit == FullDisk )
+            {
+                expectSave(false);
+            }
+            else
+            {
+                ScopedFailingSave sizeLimit("commands1.ini");
+                ASSERT_TRUE(sizeLimit.IsSet());
+                expectSave(false);
+            }
+            EXPECT_EQ(Snapshot("."), expected) << "the file changed, or a file was left";
+
+            // With room for it, the same save goes through.
+            if ( limit == FullDisk )
+            {
+                ASSERT_TRUE(wxRemoveFile("filler"));
+                expected.erase("filler");
+            }
+            expectSave(true);
+            for ( const std::string& name : road.names )
+                expected[name] = newBytes;
+            EXPECT_EQ(Snapshot("."), expected);
+#ifdef __UNIX__
+            chmod(".", 0755);
+#endif
+            ASSERT_TRUE(wxSetWorkingDirectory(folder.Path()));
+        }
+    }
+    if ( !noMount.empty() )
+        GTEST_SKIP() << "the full-disk scenes did not run, no small file system can be mounted: "
+                     << noMount;
+}
 
 #ifdef __WINDOWS__
 // ReplaceFileW may fail after it has taken the old file from its name; the
