@@ -426,7 +426,10 @@ bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
     struct stat made;
     if ( fstat(fileno(tmp.fp()), &made) != 0 )
         return false;
-    return old.st_nlink == 1 && old.st_uid == made.st_uid && old.st_gid == made.st_gid &&
+    // No name left (another program's save has just put its own file in its
+    // place) is no second name either: the file that now bears the name is
+    // replaced like any other.
+    return old.st_nlink <= 1 && old.st_uid == made.st_uid && old.st_gid == made.st_gid &&
            !HasOwnAccessList(target);
 #elif defined(__WINDOWS__)
     wxUnusedVar(tmp);
@@ -438,7 +441,7 @@ bool ReplaceKeepsIdentity(const wxString& target, wxFFile& tmp)
     if ( file == INVALID_HANDLE_VALUE )
         return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     BY_HANDLE_FILE_INFORMATION info;
-    const bool single = ::GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1;
+    const bool single = ::GetFileInformationByHandle(file, &info) && info.nNumberOfLinks <= 1;
     ::CloseHandle(file);
     return single;
 #else

@@ -43,6 +43,7 @@
     #include <sys/mman.h>
     #include <sys/resource.h>
     #include <sys/sysmacros.h>
+    #include <sys/wait.h>
     #include <unistd.h>
 #endif
 #ifdef __LINUX__
@@ -943,15 +944,17 @@ TEST(CloseStream, ClosesOnceEvenWhenTheCloseFails)
 }
 #endif // __LINUX__
 
-// A small file system of its own (64 KiB, at most 16 files), mounted on a
-// new folder for its lifetime. Only root can mount one. A Windows program
+// A small file system of its own (64 KiB unless asked otherwise, at most 16
+// files), in memory, mounted on a new folder for its lifetime. Only root can mount one. A Windows program
 // cannot mount a file system at all, so under Wine the test asks the Unix
 // system below Wine to mount one.
 class ScopedSmallFileSystem
 {
 public:
-    explicit ScopedSmallFileSystem(const wxString& dir)
+    explicit ScopedSmallFileSystem(const wxString& dir, unsigned long long size = 64 * 1024)
+        : m_size(size)
     {
+        const std::string options = "size=" + std::to_string(size) + ",nr_inodes=16";
         wxLogNull noLog;
         wxMkdir(dir);
         // Absolute, so that it is found again from wherever the test stands.
@@ -960,17 +963,17 @@ public:
 #if defined(__LINUX__)
         if ( !RunningAsRoot() )
             m_whyNot = "only root can mount a file system";
-        else if ( mount("tmpfs", m_dir.fn_str(), "tmpfs", 0, "size=64k,nr_inodes=16") != 0 )
+        else if ( mount("tmpfs", m_dir.fn_str(), "tmpfs", 0, options.c_str()) != 0 )
             m_whyNot = std::string("mount failed: ") + strerror(errno);
 #elif defined(__WINDOWS__)
         m_unixDir = UnixName(m_dir);
         if ( m_unixDir.empty() )
             m_whyNot = "a Windows program can mount no file system (Wine's Unix side can)";
-        else if ( !StartUnixProgram("bin\\mount -t tmpfs -o size=64k,nr_inodes=16 tmpfs \"" +
+        else if ( !StartUnixProgram("bin\\mount -t tmpfs -o " + options + " tmpfs \"" +
                                     m_unixDir + "\"") ||
                   !WaitForSize(true) )
-            m_whyNot = "no file system of 64 KiB appeared at " + m_unixDir.utf8_string() +
-                       " (mounting needs root)";
+            m_whyNot = "no file system of " + std::to_string(size) + " bytes appeared at " +
+                       m_unixDir.utf8_string() + " (mounting needs root)";
 #else
         m_whyNot = "no way to mount a file system is known here";
 #endif
@@ -999,8 +1002,6 @@ public:
 
 private:
 #ifdef __WINDOWS__
-    static constexpr ULONGLONG Size = 64 * 1024;
-
     // The Unix name of a file under Wine, or an empty text on Windows.
     static wxString UnixName(const wxString& name)
     {
@@ -1043,7 +1044,7 @@ private:
         {
             ULARGE_INTEGER available, total, free;
             const bool small = ::GetDiskFreeSpaceExW(m_dir.wc_str(), &available, &total, &free) &&
-                               total.QuadPart == Size;
+                               total.QuadPart == m_size;
             if ( small == mounted )
                 return true;
             ::Sleep(20);
@@ -1053,6 +1054,7 @@ private:
 
     wxString m_unixDir;
 #endif
+    unsigned long long m_size;
     wxString m_dir;
     std::string m_whyNot;
 };
@@ -1215,6 +1217,75 @@ TEST_F(PresetStoreTest, SaveInPlaceWithoutRoomLeavesTheFileAsItWas)
         GTEST_SKIP() << "the full-disk scenes did not run, no small file system can be mounted: "
                      << noMount;
 }
+
+#ifdef __UNIX__
+// Two programs that save one preset at once each put a whole file in its
+// place, so that a reader (such as pulsor.exe, started by the button) only
+// ever finds the one or the other whole. A save that looks at the file just
+// as the other program's save takes its name away finds no name left on it,
+// which is no second name to keep: written in place instead, the file is
+// torn for every reader until the write ends. (Windows starts no copy of a
+// process, so two savers would have to be two programs there.)
+TEST_F(PresetStoreTest, TwoProgramsSavingOnePresetLeaveItWholeForReaders)
+{
+    const std::string lines[] = {std::string(300, 'a'), std::string(5000, 'b')};
+    std::string bytes[2];
+    for ( int saver = 0; saver < 2; ++saver )
+        for ( std::size_t k = 0; k < PresetLineCount; ++k )
+            bytes[saver] += lines[saver] + "\r\n";
+    // In memory, where a save waits for no disk, the two programs' saves
+    // meet often enough to show within a second; elsewhere the test runs in
+    // its folder all the same.
+    std::unique_ptr<ScopedSmallFileSystem> memory;
+    if ( RunningAsRoot() )
+    {
+        memory.reset(new ScopedSmallFileSystem("memory", 16 << 20));
+        if ( memory->WhyNot().empty() )
+        {
+            ASSERT_TRUE(wxSetWorkingDirectory("memory"));
+        }
+    }
+    WriteFileBytes("commands1.ini", bytes[0]);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    pid_t savers[2];
+    for ( int saver = 0; saver < 2; ++saver )
+    {
+        savers[saver] = fork();
+        ASSERT_NE(savers[saver], -1) << strerror(errno);
+        if ( savers[saver] == 0 )
+        {
+            // _exit(): the child runs none of the parent's clean-up.
+            const wxString line(lines[saver]);
+            SetCommands({line, line, line, line, line, line});
+            bool saved = true;
+            while ( saved && std::chrono::steady_clock::now() < end )
+            {
+                PresetSaved = false;
+                saved = SavePreset(1);
+            }
+            _exit(saved ? 0 : 1);
+        }
+    }
+
+    std::size_t reads = 0, torn = 0;
+    while ( std::chrono::steady_clock::now() < end )
+    {
+        const std::string read = ReadFileBytes("commands1.ini");
+        ++reads;
+        if ( read != bytes[0] && read != bytes[1] )
+            ++torn;
+    }
+    for ( const pid_t saver : savers )
+    {
+        int status = 0;
+        EXPECT_EQ(waitpid(saver, &status, 0), saver);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    EXPECT_EQ(torn, 0u) << "of " << reads << " reads";
+    ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
+}
+#endif // __UNIX__
 
 #ifdef __WINDOWS__
 // ReplaceFileW may fail after it has taken the old file from its name; the
