@@ -350,6 +350,30 @@ std::vector<std::string> Records(const char* prefix = "record.")
     return records;
 }
 
+// The argv[0] of each stand-in that has left its process record in the
+// current directory.
+std::vector<std::string> StartedNames()
+{
+    std::vector<std::string> names;
+    const std::string head = "argv0:<";
+    for ( const std::string& record : Records("process.") )
+    {
+        const size_t end = record.find(">\n");
+        if ( record.compare(0, head.length(), head) == 0 && end != std::string::npos )
+            names.push_back(record.substr(head.length(), end - head.length()));
+        else
+            ADD_FAILURE() << "no argv[0] in the process record: " << record;
+    }
+    return names;
+}
+
+// The full path of the pulsor.exe of a directory as the bytes of a file
+// name, as a program started by that path gets it as argv[0].
+std::string PulsorPathBytes(const wxString& dir)
+{
+    return FileSystemPath(dir + wxFILE_SEP_PATH + "pulsor.exe").string();
+}
+
 // Expects one message box and answers OK; while it is shown, looks whether a
 // started stand-in leaves its record within a while.
 class ExpectMessageWatchingStarts
@@ -630,6 +654,8 @@ TEST_F(CommandsTest, TestStoresThenStartsTheComposedLine)
     const std::vector<std::string> records = WaitForRecords(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], "args:<1>\na b\r\n\r\n\r\n\r\n\r\nsix\r\n");
+    // Its name is the full path that heads the line.
+    EXPECT_EQ(StartedNames(), std::vector<std::string>{PulsorPathBytes(wxGetCwd())});
     EXPECT_TRUE(m_log->Errors().empty());
 }
 
@@ -801,9 +827,11 @@ TEST_F(CommandsTest, ADirectoryNamedWithBytesThatAreNoUtf8IsComposedLinkedAndSta
     other.reset();
 
     const std::vector<std::string> records = WaitForRecords(1);
+    const std::vector<std::string> names = StartedNames();
     ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(names, std::vector<std::string>{dir + "/pulsor.exe"});
     EXPECT_TRUE(m_log->Errors().empty());
 #endif
 }
@@ -890,7 +918,9 @@ TEST_F(CommandsTest, TheStartedProgramGetsTheStandardStreamsAndNoSignalState)
     for ( int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd )
         if ( fcntl(fd, F_GETFD) != -1 )
             streams += "<" + std::to_string(fd) + ">";
-    EXPECT_EQ(Records("process."), std::vector<std::string>{streams + "\nblocked:\nignored:\n"});
+    EXPECT_EQ(Records("process."),
+              std::vector<std::string>{"argv0:<" + PulsorPathBytes(wxGetCwd()) + ">\n" + streams +
+                                       "\nblocked:\nignored:\n"});
 #endif
 }
 
@@ -969,6 +999,8 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
             const std::vector<std::string> records = WaitForRecords(1);
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+            // Started by a relative path here, it still gets the full one.
+            EXPECT_EQ(StartedNames(), std::vector<std::string>{PulsorPathBytes(dir)});
             EXPECT_TRUE(m_log->Errors().empty());
         }
         else
