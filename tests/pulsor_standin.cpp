@@ -6,10 +6,11 @@
 // ".record.<id>" and renamed to "record.<id>" once complete, so a test that
 // polls for it never reads half of it.
 //
-// On POSIX systems it first writes "process.<id>" (complete before the
-// record appears) with what it inherited: "fds:", each open descriptor in
-// <>, then "blocked:" and "ignored:", each signal number in <>, one list a
-// line. While a file named "hold" exists in the current directory it keeps
+// It first writes "process.<id>" (complete before the record appears) with
+// how it was started: "argv0:" and its argv[0] in <>, a line end, and on
+// POSIX systems what it inherited: "fds:", each open descriptor in <>, then
+// "blocked:" and "ignored:", each signal number in <>, one list a line.
+// There, while a file named "hold" exists in the current directory, it keeps
 // running after the record, for at most a minute, so that a test can act
 // while it runs.
 #include <cstdio>
@@ -76,9 +77,11 @@ std::string SignalStates()
 
 int main(int argc, char** argv)
 {
+    // The name it was started by, as its starter and C runtime give it.
+    std::string process = "argv0:<" + std::string(argc > 0 ? argv[0] : "") + ">\n";
 #ifndef _WIN32
     // Read before anything here opens a file.
-    const std::string inherited = OpenDescriptors() + SignalStates();
+    process += OpenDescriptors() + SignalStates();
 #endif
 
     std::string record = "args:";
@@ -102,10 +105,8 @@ int main(int argc, char** argv)
 
     // A random name part: process ids can come back on some systems.
     const std::string id = std::to_string(std::random_device()());
-#ifndef _WIN32
-    if ( !WriteWhole("process." + id, inherited) )
+    if ( !WriteWhole("process." + id, process) )
         return 1;
-#endif
     const std::string partial = ".record." + id;
     if ( !WriteWhole(partial, record) || std::rename(partial.c_str(), ("record." + id).c_str()) != 0 )
         return 1;

@@ -2,6 +2,7 @@
 #include "tests/gui_fixture.h"
 
 #include "presets/preset_store.h"
+#include "window/frm_helpers.h"
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@
     #include <fcntl.h>
     #include <pthread.h>
     #include <signal.h>
+    #include <sys/resource.h>
     #include <unistd.h>
 #endif
 
@@ -347,6 +350,30 @@ std::vector<std::string> Records(const char* prefix = "record.")
     return records;
 }
 
+// The argv[0] of each stand-in that has left its process record in the
+// current directory.
+std::vector<std::string> StartedNames()
+{
+    std::vector<std::string> names;
+    const std::string head = "argv0:<";
+    for ( const std::string& record : Records("process.") )
+    {
+        const size_t end = record.find(">\n");
+        if ( record.compare(0, head.length(), head) == 0 && end != std::string::npos )
+            names.push_back(record.substr(head.length(), end - head.length()));
+        else
+            ADD_FAILURE() << "no argv[0] in the process record: " << record;
+    }
+    return names;
+}
+
+// The full path of the pulsor.exe of a directory as the bytes of a file
+// name, as a program started by that path gets it as argv[0].
+std::string PulsorPathBytes(const wxString& dir)
+{
+    return FileSystemPath(dir + wxFILE_SEP_PATH + "pulsor.exe").string();
+}
+
 // Expects one message box and answers OK; while it is shown, looks whether a
 // started stand-in leaves its record within a while.
 class ExpectMessageWatchingStarts
@@ -627,6 +654,8 @@ TEST_F(CommandsTest, TestStoresThenStartsTheComposedLine)
     const std::vector<std::string> records = WaitForRecords(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], "args:<1>\na b\r\n\r\n\r\n\r\n\r\nsix\r\n");
+    // Its name is the full path that heads the line.
+    EXPECT_EQ(StartedNames(), std::vector<std::string>{PulsorPathBytes(wxGetCwd())});
     EXPECT_TRUE(m_log->Errors().empty());
 }
 
@@ -798,9 +827,11 @@ TEST_F(CommandsTest, ADirectoryNamedWithBytesThatAreNoUtf8IsComposedLinkedAndSta
     other.reset();
 
     const std::vector<std::string> records = WaitForRecords(1);
+    const std::vector<std::string> names = StartedNames();
     ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(names, std::vector<std::string>{dir + "/pulsor.exe"});
     EXPECT_TRUE(m_log->Errors().empty());
 #endif
 }
@@ -887,7 +918,9 @@ TEST_F(CommandsTest, TheStartedProgramGetsTheStandardStreamsAndNoSignalState)
     for ( int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd )
         if ( fcntl(fd, F_GETFD) != -1 )
             streams += "<" + std::to_string(fd) + ">";
-    EXPECT_EQ(Records("process."), std::vector<std::string>{streams + "\nblocked:\nignored:\n"});
+    EXPECT_EQ(Records("process."),
+              std::vector<std::string>{"argv0:<" + PulsorPathBytes(wxGetCwd()) + ">\n" + streams +
+                                       "\nblocked:\nignored:\n"});
 #endif
 }
 
@@ -966,6 +999,8 @@ TEST_F(CommandsTest, ALongCurrentDirectoryIsComposedLinkedAndStarted)
             const std::vector<std::string> records = WaitForRecords(1);
             ASSERT_EQ(records.size(), 1u);
             EXPECT_EQ(records[0], "args:<1>\nx\r\n\r\n\r\n\r\n\r\n\r\n");
+            // Started by a relative path here, it still gets the full one.
+            EXPECT_EQ(StartedNames(), std::vector<std::string>{PulsorPathBytes(dir)});
             EXPECT_TRUE(m_log->Errors().empty());
         }
         else
@@ -1045,6 +1080,59 @@ TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
                   (std::vector<wxString>{unreadable,
                                          "Execution of command '" + line + "' failed" + sysError}));
     }
+}
+
+// A current directory that the system refuses to read for a reason other
+// than its length is reported once, as a removed one is, and reads as the
+// empty text. Past 4,095 bytes Linux leaves the reading to the C library,
+// which walks up through ".." and lists each folder on the way: a folder
+// that may not be listed stops it with EACCES. Here that is the topmost
+// folder of the walk, so the buffer first grows through ERANGE.
+TEST_F(CommandsTest, AnUnreadableFolderAboveALongCurrentDirectoryIsReportedOnce)
+{
+#ifdef __WINDOWS__
+    GTEST_SKIP() << "a POSIX matter: the C library's getcwd() lists the folders above a long "
+                    "current directory, which their read permission can refuse; Windows keeps "
+                    "the current directory's path and lists no folder to read it";
+#else
+    GiveToUnprivilegedUser(m_dir.Path());
+    // Root may list any folder, so the user of the test is one whom the
+    // permission bits bind.
+    RunUnprivileged([this] {
+        wxString dir;
+        ASSERT_EQ(EnterDeepDirectory(4200, dir), wxString());
+        const wxCharBuffer top = m_dir.Path().fn_str();
+        ASSERT_EQ(chmod(top, 0311), 0);
+        m_log->Clear();
+
+        // A read that went on doubling its buffer past this error would take
+        // every byte it could get; a limit on the address space ends it soon.
+        struct rlimit previous;
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
+        struct rlimit limited = previous;
+        limited.rlim_cur = std::min<rlim_t>(AddressSpaceBytes() + 256 * 1024 * 1024,
+                                            previous.rlim_max);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+        wxString read = "not read";
+        try
+        {
+            read = CurrentDirectory();
+        }
+        catch ( const std::bad_alloc& )
+        {
+            ADD_FAILURE() << "reading the current directory ran out of memory";
+        }
+        setrlimit(RLIMIT_AS, &previous);
+        ASSERT_EQ(chmod(top, 0700), 0);
+
+        EXPECT_EQ(read, wxString());
+        EXPECT_EQ(m_log->Errors(),
+                  std::vector<wxString>{"Failed to get the working directory" +
+                                        wxString::Format(" (error %d: %s)", EACCES,
+                                                         wxSysErrorMsgStr(EACCES))});
+        LeaveDeepDirectory(dir);
+    });
+#endif
 }
 
 // A store that fails shows its message, and only once it has been dismissed
