@@ -1088,13 +1088,12 @@ TEST_F(CommandsTest, ARemovedCurrentDirectoryIsReportedOnceAndStartsNothing)
 // which walks up through ".." and lists each folder on the way: a folder
 // that may not be listed stops it with EACCES. Here that is the topmost
 // folder of the walk, so the buffer first grows through ERANGE.
+//
+// A POSIX matter only: Windows keeps the current directory's path and lists
+// no folder to read it.
+#ifdef __UNIX__
 TEST_F(CommandsTest, AnUnreadableFolderAboveALongCurrentDirectoryIsReportedOnce)
 {
-#ifdef __WINDOWS__
-    GTEST_SKIP() << "a POSIX matter: the C library's getcwd() lists the folders above a long "
-                    "current directory, which their read permission can refuse; Windows keeps "
-                    "the current directory's path and lists no folder to read it";
-#else
     GiveToUnprivilegedUser(m_dir.Path());
     // Root may list any folder, so the user of the test is one whom the
     // permission bits bind.
@@ -1132,8 +1131,8 @@ TEST_F(CommandsTest, AnUnreadableFolderAboveALongCurrentDirectoryIsReportedOnce)
                                                          wxSysErrorMsgStr(EACCES))});
         LeaveDeepDirectory(dir);
     });
-#endif
 }
+#endif // __UNIX__
 
 // A store that fails shows its message, and only once it has been dismissed
 // does the program start, all the same.
