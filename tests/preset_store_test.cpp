@@ -186,6 +186,24 @@ private:
     std::thread m_watch;  // last, so that it starts once the rest is there
 };
 
+// How many files the process holds open: its descriptors, or its handles
+// on Windows.
+std::size_t OpenFileCount()
+{
+#ifdef __WINDOWS__
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return count;
+#else
+    std::size_t count = 0;
+    std::error_code error;
+    for ( std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+          it.increment(error) )
+        ++count;
+    return count;
+#endif
+}
+
 // Sets the umask for its lifetime.
 class ScopedUmask
 {
@@ -679,10 +697,12 @@ TEST_F(PresetStoreTest, LoadOfMissingOrUnopenableFileGivesAnEmptyPreset)
             CurrentPresetNumber = 1;
 
             bool loaded;
+            const std::size_t openBefore = OpenFileCount();
             {
                 ScopedDeadline deadline("the load", std::chrono::seconds(10));
                 loaded = LoadPreset(5);
             }
+            EXPECT_EQ(OpenFileCount(), openBefore) << "the load left a file open";
             EXPECT_FALSE(loaded);
             EXPECT_EQ(StoredCommands(), Commands{});
             EXPECT_TRUE(PresetSaved);
@@ -958,8 +978,9 @@ public:
         wxLogNull noLog;
         wxMkdir(dir);
         // Absolute, so that it is found again from wherever the test stands.
-        m_dir = wxFileName::DirName(dir).GetFullPath();
-        m_dir.RemoveLast();
+        wxFileName absolute(dir);
+        absolute.MakeAbsolute();
+        m_dir = absolute.GetFullPath();
 #if defined(__LINUX__)
         if ( !RunningAsRoot() )
             m_whyNot = "only root can mount a file system";
